@@ -1,0 +1,82 @@
+// Extended precision on the x87 unit: the compiler's 80-bit `long double`.
+//
+// Every operation is one x87 instruction rounded under the control word that
+// fp_environment establishes (64-bit significand, to nearest, ties to even),
+// so each result is rounded exactly once. The narrowing conversions are the
+// x87 stores (fstps, fstpl), which round once from the register to the
+// destination format, subnormal results included.
+//
+// Conditions go to the x87 status word; raised() reads it together with the
+// SSE flags, clear() clears both.
+#pragma once
+
+#include <cstdint>
+
+#include "conditions.hpp"
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "extended_x87.hpp needs an x86 target"
+#endif
+
+namespace tempconv::fpu {
+
+class X87Extended {
+ public:
+  constexpr X87Extended() = default;
+
+  // Exact widenings.
+  static X87Extended widen(float f) { return X87Extended(static_cast<long double>(f)); }
+  static X87Extended widen(double d) { return X87Extended(static_cast<long double>(d)); }
+  static X87Extended from_uint(std::uint32_t u) { return X87Extended(static_cast<long double>(u)); }
+  // sign * significand * 2^(exponent - 63); significand has its top bit set or is 0.
+  static X87Extended from_parts(bool negative, int exponent, std::uint64_t significand);
+
+  friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.v_ + b.v_); }
+  friend X87Extended operator-(X87Extended a, X87Extended b) { return X87Extended(a.v_ - b.v_); }
+  friend X87Extended operator*(X87Extended a, X87Extended b) { return X87Extended(a.v_ * b.v_); }
+  friend X87Extended operator/(X87Extended a, X87Extended b) { return X87Extended(a.v_ / b.v_); }
+  X87Extended operator-() const { return X87Extended(-v_); }
+
+  // Quiet comparisons (fucomi): no condition for ordered operands.
+  friend bool operator==(X87Extended a, X87Extended b) { return a.v_ == b.v_; }
+  friend bool operator<(X87Extended a, X87Extended b) { return a.v_ < b.v_; }
+  friend bool operator<=(X87Extended a, X87Extended b) { return a.v_ <= b.v_; }
+  friend bool operator>(X87Extended a, X87Extended b) { return a.v_ > b.v_; }
+  friend bool operator>=(X87Extended a, X87Extended b) { return a.v_ >= b.v_; }
+
+  // Rounded stores to the narrower formats. The value passes through memory
+  // and the asm pins the store in place, so a later raised() sees its flags.
+  float to_float() const {
+    float f = static_cast<float>(v_);
+    asm volatile("" : "+m"(f)::"memory");
+    return f;
+  }
+  double to_double() const {
+    double d = static_cast<double>(v_);
+    asm volatile("" : "+m"(d)::"memory");
+    return d;
+  }
+
+  // The integer part of a value in [0, 2^32), rounded toward zero.
+  std::uint32_t truncate() const;
+
+  // Forces the value to be computed here, before whatever follows (a flag test).
+  void settle() { asm volatile("" : "+t"(v_)::"memory"); }
+
+  // Sign, biased exponent and significand of the 80-bit encoding.
+  bool sign_bit() const;
+  int biased_exponent() const;
+  std::uint64_t significand() const;
+
+  static unsigned raised();
+  static void clear();
+
+  long double native() const { return v_; }
+  static X87Extended from_native(long double v) { return X87Extended(v); }
+
+ private:
+  explicit X87Extended(long double v) : v_(v) {}
+  long double v_ = 0.0L;
+};
+
+}  // namespace tempconv::fpu

@@ -1,0 +1,45 @@
+#include "fp_environment.hpp"
+
+#include <cfenv>
+
+#include "extended.hpp"
+
+namespace tempconv::fpu {
+
+namespace {
+
+struct SavedEnvironment {
+  std::fenv_t env;
+  bool saved;
+};
+
+// The environment found at start; the only floating-point state the program keeps.
+SavedEnvironment saved_environment{};
+
+}  // namespace
+
+void establish_settings() {
+  if (!saved_environment.saved) {
+    std::fegetenv(&saved_environment.env);
+    saved_environment.saved = true;
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // 0x133F: bit 12 affine infinity, bits 8-9 = 11 (64-bit significand),
+  // bits 10-11 = 00 (to nearest), bits 0-5 all conditions masked.
+  const unsigned short control = kX87ControlWord;
+  asm volatile("fldcw %0" ::"m"(control));
+  // 0x1F80: all conditions masked, to nearest, FTZ and DAZ off.
+  const unsigned mxcsr = kMxcsr;
+  asm volatile("ldmxcsr %0" ::"m"(mxcsr));
+#else
+  std::fesetround(FE_TONEAREST);
+#endif
+  Extended::clear();
+}
+
+void restore_settings() {
+  if (!saved_environment.saved) return;
+  std::fesetenv(&saved_environment.env);
+}
+
+}  // namespace tempconv::fpu

@@ -1,0 +1,25 @@
+// The floating-point settings of the run.
+//
+// establish_settings() saves the environment found at start, once, and puts
+// the unit into the program's settings: x87 precision control 64 bits,
+// rounding to nearest, affine infinity; SSE rounding to nearest with
+// flush-to-zero and denormals-are-zero off, so subnormal operands take part
+// with their exact value. Every condition stays masked: the trapping ones
+// (invalid operation, division by zero, overflow) are caught by testing the
+// flags after the operations that can raise them (trap.hpp), which keeps the
+// point of the test under the program's control.
+//
+// restore_settings() puts back what was saved; running it twice, or without
+// a save, does nothing harmful.
+#pragma once
+
+namespace tempconv::fpu {
+
+void establish_settings();
+void restore_settings();
+
+// The x87 control word the settings use, and the SSE control/status value.
+inline constexpr unsigned short kX87ControlWord = 0x133F;
+inline constexpr unsigned kMxcsr = 0x1F80;
+
+}  // namespace tempconv::fpu

@@ -1,0 +1,64 @@
+#include "lifecycle.hpp"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "console.hpp"
+#include "dialogue.hpp"
+#include "fp_environment.hpp"
+#include "streams.hpp"
+#include "trap.hpp"
+
+namespace tempconv::process {
+
+namespace {
+
+struct SavedHandlers {
+  struct sigaction pipe;
+  bool saved;
+};
+
+// The SIGPIPE disposition found at start, put back at the normal end.
+SavedHandlers saved_handlers{};
+
+// A write to a pipe whose reader has gone must fail like any other write
+// (the stream's failed state), not end the process by a signal.
+void ignore_broken_pipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  saved_handlers.saved = ::sigaction(SIGPIPE, &ignore, &saved_handlers.pipe) == 0;
+}
+
+void restore_handlers() {
+  if (!saved_handlers.saved) return;
+  ::sigaction(SIGPIPE, &saved_handlers.pipe, nullptr);
+  saved_handlers.saved = false;
+}
+
+extern "C" void normal_end() {
+  streams::end_of_process_flush();
+  fpu::restore_settings();
+  restore_handlers();
+}
+
+void start() {
+  streams::set_up();
+  console::set_up();
+  fpu::establish_settings();
+  ignore_broken_pipes();
+  // Without its flush the run would lose its output: no point going on.
+  if (std::atexit(normal_end) != 0) fpu::abnormal_end();
+}
+
+}  // namespace
+
+int normal_exit_status(bool input_failed) { return input_failed ? 1 : 0; }
+
+int run() {
+  start();
+  app::main();
+  return normal_exit_status(streams::cin.failed());
+}
+
+}  // namespace tempconv::process

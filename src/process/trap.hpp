@@ -1,0 +1,37 @@
+// The floating-point error report and the abnormal end.
+//
+// check_traps() follows each operation that can raise a trapping condition
+// (storing nine times the temperature, folding a digit into a number being
+// read). If one was raised, the run ends here:
+//
+//   Floating point error: Overflow.\r\n
+//   Abnormal program termination\r\n
+//
+// on handle 2, each line one write, nothing buffered and nothing pending on
+// standard output written; then exit status 3 without exit handlers.
+// The terminal is never in a changed mode at these points: it is changed
+// only inside the key wait, which does no arithmetic.
+#pragma once
+
+#include "conditions.hpp"
+#include "extended.hpp"
+
+namespace tempconv::fpu {
+
+// Writes the report for the lowest-numbered trapping condition in `occurred`
+// and takes the abnormal end. Never allocates.
+[[noreturn]] void report_trap(unsigned occurred);
+
+// "Abnormal program termination" CR LF on handle 2, then _exit(3).
+[[noreturn]] void abnormal_end();
+
+inline void check_traps() {
+  const unsigned occurred = Extended::raised();
+  if ((occurred & kTrapping) != 0) report_trap(occurred);
+}
+
+// The first line of the report, "Floating point error: <name>.\r\n", into
+// `out` (at least 64 bytes); returns its length.
+unsigned format_trap_message(unsigned occurred, char* out);
+
+}  // namespace tempconv::fpu

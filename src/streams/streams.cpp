@@ -1,0 +1,166 @@
+#include "streams.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "format_real.hpp"
+#include "number_scan.hpp"
+#include "trap.hpp"
+
+namespace tempconv::streams {
+
+// ---- output ----------------------------------------------------------------
+
+bool OutputDevice::put(unsigned char byte) {
+  if (length_ == kBufferSize && !flush()) return false;
+  buffer_[length_++] = byte;
+  return true;
+}
+
+bool OutputDevice::append(unsigned char byte) {
+  if (byte == '\n' && !put('\r')) return false;
+  return put(byte);
+}
+
+bool OutputDevice::flush() {
+  const std::size_t length = length_;
+  length_ = 0;
+  if (length == 0) return true;
+  return sys::write_all(*calls_, fd_, buffer_, length);
+}
+
+void OutStream::insert(std::string_view text) {
+  if (failed_) return;
+  if (tie_ != nullptr) tie_->flush();
+  for (char c : text) {
+    if (!device_->append(static_cast<unsigned char>(c))) {
+      failed_ = true;
+      return;
+    }
+  }
+  if (unit_buffered_) flush();
+}
+
+OutStream& OutStream::operator<<(const char* text) {
+  insert(std::string_view(text, std::strlen(text)));
+  return *this;
+}
+
+OutStream& OutStream::operator<<(float value) {
+  const RealText text = format_real(value, precision_);
+  insert(text.view());
+  return *this;
+}
+
+void OutStream::flush() {
+  if (failed_) return;
+  if (!device_->flush()) failed_ = true;
+}
+
+// ---- input -----------------------------------------------------------------
+
+std::size_t prepare_text_block(unsigned char* block, std::size_t length, bool& ended) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char byte = block[i];
+    if (byte == 0x1A) {
+      ended = true;
+      break;
+    }
+    if (byte != '\r') block[kept++] = byte;
+  }
+  return kept;
+}
+
+bool InStream::refill() {
+  position_ = 0;
+  length_ = 0;
+  while (!ended_for_good_) {
+    const ssize_t n = sys::read_some(*calls_, fd_, buffer_, kBufferSize);
+    if (n <= 0) return false;
+    length_ = prepare_text_block(buffer_, static_cast<std::size_t>(n), ended_for_good_);
+    // A block of carriage returns alone is no end of the input: ask again.
+    if (length_ > 0) return true;
+  }
+  return false;
+}
+
+int InStream::peek() {
+  if (position_ < length_ || refill()) return buffer_[position_];
+  return kEnd;
+}
+
+namespace {
+
+bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+void read_real(InStream& in, float& target) {
+  if (in.failed()) return;
+  in.flush_tie();
+
+  int c = in.peek();
+  while (is_space(c)) {
+    in.advance();
+    c = in.peek();
+  }
+  if (c == kEnd) {
+    in.set_failed(true);
+    return;
+  }
+
+  NumberScanner scanner;
+  for (;;) {
+    switch (scanner.feed(c)) {
+      case NumberScanner::Step::take:
+        in.advance();
+        break;
+      case NumberScanner::Step::overflow:
+        fpu::report_trap(fpu::Extended::raised());
+      case NumberScanner::Step::done: {
+        const Stored stored = convert_number(scanner.number());
+        if (stored.range_error) errno = ERANGE;
+        target = stored.value;
+        return;
+      }
+      case NumberScanner::Step::fail:
+        in.set_failed(c == kEnd);
+        return;
+    }
+    c = in.peek();
+  }
+}
+
+// ---- the standard streams --------------------------------------------------
+
+namespace {
+
+constinit OutputDevice stdout_device(STDOUT_FILENO, sys::kSystemCalls);
+constinit OutputDevice stderr_device(STDERR_FILENO, sys::kSystemCalls);
+
+}  // namespace
+
+constinit OutStream cout(stdout_device, nullptr, false);
+constinit OutStream cerr(stderr_device, &cout, true);
+constinit OutStream clog(stderr_device, &cout, false);
+constinit InStream cin(STDIN_FILENO, sys::kSystemCalls, &cout);
+
+void set_up() {
+  struct stat status {};
+  const bool character_device = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+  cout.set_unit_buffered(character_device);
+}
+
+void end_of_process_flush() {
+  clog.flush();
+  cerr.flush();
+  cout.flush();
+  (void)stdout_device.flush();
+  (void)stderr_device.flush();
+}
+
+}  // namespace tempconv::streams

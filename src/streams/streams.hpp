@@ -1,0 +1,131 @@
+// The standard streams: cin on handle 0, cout on handle 1, cerr and clog
+// sharing one buffer on handle 2.
+//
+// Output: each handle has a 512-byte pending buffer; bytes reach the device
+// when a stream is flushed, or when the buffer is full and one more byte is
+// added (then the 512 go as one write). Line feeds are written as CR LF.
+// cout is unit-buffered only when handle 1 is a character device (set_up);
+// cin, cerr and clog are tied to cout, so using them flushes cout first.
+// A failed or short device write puts the stream into its failed state, in
+// which every later insertion is skipped whole; nothing is reported.
+//
+// Input: cin holds the last block read (up to 512 bytes, a line from a
+// terminal) with carriage returns removed; a 0x1A byte ends the input for
+// the rest of the run. read_real() on a failed cin does nothing at all.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "sys_io.hpp"
+
+namespace tempconv::streams {
+
+inline constexpr std::size_t kBufferSize = 512;
+
+// One output handle and its pending bytes.
+class OutputDevice {
+ public:
+  constexpr OutputDevice(int fd, const sys::Calls& calls) : fd_(fd), calls_(&calls) {}
+
+  // Appends one byte, text mode (LF becomes CR LF), writing the full buffer
+  // first when there is no room. False when that write failed.
+  bool append(unsigned char byte);
+  // Hands every pending byte to the device. False on a failed or short
+  // write; the pending bytes are dropped either way.
+  bool flush();
+
+  std::size_t pending() const { return length_; }
+
+ private:
+  bool put(unsigned char byte);
+
+  int fd_;
+  const sys::Calls* calls_;
+  std::size_t length_ = 0;
+  unsigned char buffer_[kBufferSize] = {};
+};
+
+class OutStream {
+ public:
+  constexpr OutStream(OutputDevice& device, OutStream* tie, bool unit_buffered)
+      : device_(&device), tie_(tie), unit_buffered_(unit_buffered) {}
+
+  // Text insertion: the bytes up to the NUL, nothing added.
+  OutStream& operator<<(const char* text);
+  // Number insertion: the text format_real makes at the stream's precision.
+  OutStream& operator<<(float value);
+
+  void flush();
+  bool failed() const { return failed_; }
+  bool unit_buffered() const { return unit_buffered_; }
+  void set_unit_buffered(bool on) { unit_buffered_ = on; }
+  int precision() const { return precision_; }
+
+ private:
+  void insert(std::string_view text);
+
+  OutputDevice* device_;
+  OutStream* tie_;
+  bool unit_buffered_;
+  bool failed_ = false;
+  int precision_ = 0;
+};
+
+// Removes every CR of a freshly read block and cuts it at the first 0x1A,
+// setting `ended` when one was found. Returns the bytes that remain.
+std::size_t prepare_text_block(unsigned char* block, std::size_t length, bool& ended);
+
+class InStream {
+ public:
+  constexpr InStream(int fd, const sys::Calls& calls, OutStream* tie) : fd_(fd), calls_(&calls), tie_(tie) {}
+
+  // The next unconsumed byte (0..255), reading a new block when the held one
+  // is used up; kEnd (-1) when that request met the end of the input.
+  int peek();
+  void advance() { ++position_; }
+
+  bool failed() const { return failed_; }
+  bool end_of_input() const { return end_mark_; }
+  void set_failed(bool at_end) {
+    failed_ = true;
+    end_mark_ = at_end;
+  }
+  void flush_tie() {
+    if (tie_ != nullptr) tie_->flush();
+  }
+
+ private:
+  bool refill();
+
+  int fd_;
+  const sys::Calls* calls_;
+  OutStream* tie_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool failed_ = false;
+  bool end_mark_ = false;
+  bool ended_for_good_ = false;  // a 0x1A was met
+  unsigned char buffer_[kBufferSize] = {};
+};
+
+// Reads one number from `in` into `target`. On success the target gets the
+// number rounded to single precision (errno = ERANGE where it was replaced at
+// the edge of the range or became zero out of range); on failure `in` enters
+// its failed state and the target keeps its bits. A digit value beyond the
+// extended range ends the run through the floating-point error report.
+void read_real(InStream& in, float& target);
+
+// The standard streams of the process.
+extern InStream cin;
+extern OutStream cout;
+extern OutStream cerr;
+extern OutStream clog;
+
+// Makes cout unit-buffered when handle 1 is a character device. Writes nothing.
+void set_up();
+
+// Flushes clog, cerr and cout, then whatever is still pending on each handle.
+void end_of_process_flush();
+
+}  // namespace tempconv::streams
