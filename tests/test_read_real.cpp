@@ -1,0 +1,331 @@
+// read_real through a cin over scripted input: the bits stored, what is left
+// unread, the stream's state and the range error; and the scanner's and the
+// conversion's edge cases on their own.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "fake_io.hpp"
+#include "fp_environment.hpp"
+#include "number_scan.hpp"
+#include "streams.hpp"
+
+namespace {
+
+using tempconv::streams::InStream;
+using tempconv::streams::kEnd;
+using tempconv::streams::OutputDevice;
+using tempconv::streams::OutStream;
+using tempconv::testing::FakeIo;
+
+constexpr std::uint32_t kUntouched = 0x12345678u;
+
+std::string bits_text(std::uint32_t bits) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "0x%08X (%a)", bits, static_cast<double>(std::bit_cast<float>(bits)));
+  return buffer;
+}
+
+enum class State { good, failed, failed_at_end };
+
+State state_of(const InStream& in) {
+  if (!in.failed()) return State::good;
+  return in.end_of_input() ? State::failed_at_end : State::failed;
+}
+
+// Everything a stream still holds or can still read.
+std::string drain(InStream& in) {
+  std::string rest;
+  for (int c = in.peek(); c != kEnd; c = in.peek()) {
+    rest.push_back(static_cast<char>(c));
+    in.advance();
+  }
+  return rest;
+}
+
+class ReadReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tempconv::fpu::establish_settings();
+    FakeIo::reset();
+  }
+  void TearDown() override { tempconv::fpu::restore_settings(); }
+
+  OutputDevice device_{1, FakeIo::calls()};
+  OutStream out_{device_, nullptr, false};
+  InStream in_{0, FakeIo::calls(), &out_};
+};
+
+struct Case {
+  const char* input;
+  std::uint32_t bits;  // kUntouched when the read fails
+  const char* rest;
+  State state;
+  bool range_error;
+};
+
+TEST_F(ReadReal, EdgeCases) {
+  const Case cases[] = {
+      {"37", 0x42140000u, "", State::good, false},
+      {"98.6", 0x42C53333u, "", State::good, false},
+      {"-459.67", 0xC3E5D5C3u, "", State::good, false},
+      {".5", 0x3F000000u, "", State::good, false},
+      {"5.", 0x40A00000u, "", State::good, false},
+      {"+7", 0x40E00000u, "", State::good, false},
+      {"1.e5", 0x47C35000u, "", State::good, false},
+      {"1.5E+3x", 0x44BB8000u, "x", State::good, false},
+      {"-0", 0x80000000u, "", State::good, false},
+      {"0.99999999", 0x3F800000u, "", State::good, false},
+      {"2.0000001", 0x40000000u, "", State::good, false},
+      {"1e39", 0x7F7FFFFFu, "", State::good, true},
+      {"-1e39", 0xFF7FFFFFu, "", State::good, true},
+      {"1e309", 0x7F7FFFFFu, "", State::good, true},
+      {"3.4028235e38", 0x7F7FFFFFu, "", State::good, true},
+      {"3.4028234e38", 0x7F7FFFFFu, "", State::good, false},
+      {"1e-50", 0x00000000u, "", State::good, false},
+      {"-1e-50", 0x80000000u, "", State::good, false},
+      {"1e-40", 0x000116C2u, "", State::good, false},
+      {"7.1e-46", 0x00000001u, "", State::good, false},
+      {"7e-46", 0x00000000u, "", State::good, false},
+      {"1e-306", 0x00000000u, "", State::good, false},
+      {"1e-307", 0x00000000u, "", State::good, true},
+      {"1e-400", 0x00000000u, "", State::good, true},
+      {"1e-5000", 0x00000000u, "", State::good, true},
+      {"0e400", 0x00000000u, "", State::good, false},
+      {"9.087750911712646484", 0x4111676Eu, "", State::good, false},
+      {"12abc", 0x41400000u, "abc", State::good, false},
+      {"1,5", 0x3F800000u, ",5", State::good, false},
+      {"1.5.3", 0x3FC00000u, ".3", State::good, false},
+      {"0x1A", 0x00000000u, "x1A", State::good, false},
+      {"  \t\n\n\v\f 42 ", 0x42280000u, " ", State::good, false},
+      {"12\r34\r\n", 0x449A4000u, "\n", State::good, false},  // CR dropped before scanning
+      {"37\x1a" "99", 0x42140000u, "", State::good, false},    // 0x1A ends the input
+      {"inf", kUntouched, "inf", State::failed, false},
+      {"nan", kUntouched, "nan", State::failed, false},
+      {"abc", kUntouched, "abc", State::failed, false},
+      {"e5", kUntouched, "e5", State::failed, false},
+      {"\xff" "5", kUntouched, "\xff" "5", State::failed, false},
+      {"--5", kUntouched, "-5", State::failed, false},
+      {"+x", kUntouched, "x", State::failed, false},
+      {"+", kUntouched, "", State::failed_at_end, false},
+      {".", kUntouched, "", State::failed_at_end, false},
+      {"-.", kUntouched, "", State::failed_at_end, false},
+      {".x", kUntouched, "x", State::failed, false},
+      {"5e\n", kUntouched, "\n", State::failed, false},
+      {"5e", kUntouched, "", State::failed_at_end, false},
+      {"5e+", kUntouched, "", State::failed_at_end, false},
+      {"5e-x", kUntouched, "x", State::failed, false},
+      {"", kUntouched, "", State::failed_at_end, false},
+      {" \n\t\n ", kUntouched, "", State::failed_at_end, false},
+      {"\x1a" "37", kUntouched, "", State::failed_at_end, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+    FakeIo::reset();
+    InStream in(0, FakeIo::calls(), &out_);
+    FakeIo::feed(c.input);
+    float target = std::bit_cast<float>(kUntouched);
+    errno = 0;
+    tempconv::streams::read_real(in, target);
+    EXPECT_EQ(bits_text(std::bit_cast<std::uint32_t>(target)), bits_text(c.bits));
+    EXPECT_EQ(state_of(in), c.state);
+    EXPECT_EQ(errno == ERANGE, c.range_error);
+    EXPECT_EQ(drain(in), c.rest);
+  }
+}
+
+TEST_F(ReadReal, FailedStateMakesEveryLaterReadDoNothing) {
+  FakeIo::feed("12abc 5\n");
+  float first = 0.0f;
+  float second = std::bit_cast<float>(kUntouched);
+  tempconv::streams::read_real(in_, first);
+  EXPECT_EQ(first, 12.0f);
+  tempconv::streams::read_real(in_, second);  // fails on "a", consuming nothing
+  EXPECT_EQ(state_of(in_), State::failed);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(second), kUntouched);
+
+  out_ << "pending";
+  const int reads_before = FakeIo::read_calls;
+  tempconv::streams::read_real(in_, second);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(second), kUntouched);
+  EXPECT_EQ(FakeIo::read_calls, reads_before);
+  EXPECT_EQ(FakeIo::written, "") << "a failed cin must not flush cout";
+  EXPECT_EQ(drain(in_), "abc 5\n");
+}
+
+TEST_F(ReadReal, TwoNumbersOnOneLineNeedOneBlock) {
+  FakeIo::feed("100 1\n");
+  float t = 0.0f;
+  float a = 0.0f;
+  tempconv::streams::read_real(in_, t);
+  tempconv::streams::read_real(in_, a);
+  EXPECT_EQ(t, 100.0f);
+  EXPECT_EQ(a, 1.0f);
+  EXPECT_EQ(FakeIo::read_calls, 1);
+}
+
+TEST_F(ReadReal, NumberEndingAtTheEndOfInputLeavesCinGoodAndTheNextReadFails) {
+  FakeIo::feed("37");
+  float t = 0.0f;
+  float a = std::bit_cast<float>(kUntouched);
+  tempconv::streams::read_real(in_, t);
+  EXPECT_EQ(t, 37.0f);
+  EXPECT_EQ(state_of(in_), State::good);
+  out_ << "prompt";
+  tempconv::streams::read_real(in_, a);
+  EXPECT_EQ(FakeIo::written, "prompt") << "a good cin flushes cout before it fails";
+  EXPECT_EQ(state_of(in_), State::failed_at_end);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(a), kUntouched);
+}
+
+TEST_F(ReadReal, InputArrivingInBlocksIsOneStream) {
+  // A number split across reads, a CR LF split across reads, and lines one
+  // block each as a terminal delivers them.
+  FakeIo::feed("12");
+  FakeIo::feed("3.2\r");
+  FakeIo::feed("\n");
+  FakeIo::feed("\r\r");
+  FakeIo::feed("\n\n7\n");
+  float t = 0.0f;
+  float a = 0.0f;
+  tempconv::streams::read_real(in_, t);
+  tempconv::streams::read_real(in_, a);
+  EXPECT_EQ(t, 123.2f);
+  EXPECT_EQ(a, 7.0f);
+}
+
+TEST_F(ReadReal, EndOfFileCharacterEndsTheInputForGood) {
+  FakeIo::feed("5\x1a");
+  FakeIo::feed("6\n");
+  float t = 0.0f;
+  float a = std::bit_cast<float>(kUntouched);
+  tempconv::streams::read_real(in_, t);
+  tempconv::streams::read_real(in_, a);
+  EXPECT_EQ(t, 5.0f);
+  EXPECT_EQ(state_of(in_), State::failed_at_end);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(a), kUntouched);
+  EXPECT_EQ(FakeIo::reads.size(), 1u) << "nothing is read after a 0x1A";
+}
+
+TEST_F(ReadReal, FailingOrInterruptedReadsOfTheDevice) {
+  FakeIo::reads.push_back({"", EINTR});
+  FakeIo::feed("8");
+  FakeIo::reads.push_back({"", EIO});
+  float t = 0.0f;
+  float a = std::bit_cast<float>(kUntouched);
+  tempconv::streams::read_real(in_, t);
+  EXPECT_EQ(t, 8.0f) << "an interrupted read is retried; EIO ends the number";
+  EXPECT_EQ(state_of(in_), State::good);
+  tempconv::streams::read_real(in_, a);
+  EXPECT_EQ(state_of(in_), State::failed_at_end);
+}
+
+TEST_F(ReadReal, NineSignificantDigitsOfAnyFloatReadBackToItsBits) {
+  // Nine digits pin every float, normal or subnormal; the text lies far
+  // closer to the float than to the midpoint of its neighbours, so the
+  // extended-precision path must land on the same bits.
+  std::mt19937 random(4933);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint32_t bits = static_cast<std::uint32_t>(random());
+    if ((bits & 0x7F800000u) == 0x7F800000u) bits &= 0xBFFFFFFFu;  // no infinity or NaN
+    const float original = std::bit_cast<float>(bits);
+    char text[64];
+    std::snprintf(text, sizeof text, i % 2 == 0 ? "%.9g" : "%.8e", static_cast<double>(original));
+    FakeIo::reset();
+    InStream in(0, FakeIo::calls(), &out_);
+    FakeIo::feed(text);
+    float target = 0.0f;
+    tempconv::streams::read_real(in, target);
+    ASSERT_EQ(bits_text(std::bit_cast<std::uint32_t>(target)), bits_text(bits)) << text;
+  }
+}
+
+// ---- the scanner and the conversion on their own --------------------------
+
+using tempconv::streams::NumberScanner;
+
+// Feeds text until the scanner stops; returns the step it stopped with and
+// how many characters it took.
+NumberScanner::Step scan(NumberScanner& scanner, const std::string& text, std::size_t& taken) {
+  taken = 0;
+  for (;;) {
+    const int c = taken < text.size() ? static_cast<unsigned char>(text[taken]) : kEnd;
+    const NumberScanner::Step step = scanner.feed(c);
+    if (step != NumberScanner::Step::take) return step;
+    ++taken;
+  }
+}
+
+TEST_F(ReadReal, DigitValueBeyondTheExtendedRangeIsAnOverflow) {
+  tempconv::fpu::Extended::clear();
+  NumberScanner fits;
+  std::size_t taken = 0;
+  EXPECT_EQ(scan(fits, std::string(4932, '9'), taken), NumberScanner::Step::done);
+  EXPECT_EQ(tempconv::streams::convert_number(fits.number()).value, 0x1.fffffep+127f);
+
+  tempconv::fpu::Extended::clear();
+  NumberScanner too_many;
+  EXPECT_EQ(scan(too_many, std::string(4933, '9'), taken), NumberScanner::Step::overflow);
+  EXPECT_EQ(taken, 4932u) << "the overflowing digit is the last one taken";
+  tempconv::fpu::Extended::clear();
+
+  // Leading zeros and the point do not count.
+  NumberScanner zeros;
+  EXPECT_EQ(scan(zeros, std::string(6000, '0') + "." + std::string(4932, '9'), taken), NumberScanner::Step::done);
+  EXPECT_EQ(tempconv::fpu::Extended::raised() & tempconv::fpu::kTrapping, 0u);
+}
+
+TEST_F(ReadReal, CountersSaturateOnHugeInputs) {
+  struct Long {
+    std::string text;
+    float value;
+  };
+  const Long cases[] = {
+      {"1e" + std::string(100000, '9'), 0x1.fffffep+127f},
+      {"1e-" + std::string(100000, '9'), 0.0f},
+      {"0." + std::string(2000000, '0') + "1", 0.0f},
+      // The exponent value stops growing at 49320 and the decimal exponent is
+      // kept at -493200: so many fraction digits cannot be made up for.
+      {"0." + std::string(2000000, '0') + "1e2000010", 0.0f},
+      {"0e" + std::string(20, '9'), 0.0f},
+  };
+  for (const Long& c : cases) {
+    NumberScanner scanner;
+    std::size_t taken = 0;
+    ASSERT_EQ(scan(scanner, c.text, taken), NumberScanner::Step::done);
+    EXPECT_EQ(taken, c.text.size());
+    const float value = tempconv::streams::convert_number(scanner.number()).value;
+    EXPECT_EQ(value, c.value) << c.text.substr(0, 12);
+  }
+}
+
+TEST_F(ReadReal, PowersOfTenAreRoundedTwiceAsTheyAreFormed) {
+  // Exact up to 10^22; above that each product is rounded to extended and
+  // then to double, which can differ from the correctly rounded power.
+  for (int n = 0; n <= 22; ++n) {
+    double exact = 1.0;
+    for (int i = 0; i < n; ++i) exact *= 10.0;
+    EXPECT_EQ(tempconv::streams::power_of_ten(n), exact) << n;
+  }
+  // Computed independently with exact rationals, rounding each product to 64
+  // and then to 53 bits; from 10^100 on they lie a few units above the
+  // correctly rounded power.
+  const struct {
+    int n;
+    double power;
+  } formed[] = {
+      {23, 0x1.52d02c7e14af6p+76},    {44, 0x1.1efc659cf7d4cp+146},   {100, 0x1.249ad2594c37ep+332},
+      {200, 0x1.4e718d7d7625dp+664},  {300, 0x1.7e43c880075a0p+996},  {307, 0x1.c7b1f3cac7437p+1019},
+      {308, 0x1.1ccf385ebc8a3p+1023},
+  };
+  for (const auto& f : formed) {
+    EXPECT_EQ(tempconv::streams::power_of_ten(f.n), f.power) << f.n << ": " << std::hexfloat << tempconv::streams::power_of_ten(f.n);
+  }
+}
+
+}  // namespace

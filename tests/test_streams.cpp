@@ -1,0 +1,140 @@
+// The output side of the streams: when bytes reach the device, text mode,
+// the failed state, and the coupling of cin to cout.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "fake_io.hpp"
+#include "fp_environment.hpp"
+#include "streams.hpp"
+
+namespace {
+
+using tempconv::streams::InStream;
+using tempconv::streams::kBufferSize;
+using tempconv::streams::OutputDevice;
+using tempconv::streams::OutStream;
+using tempconv::testing::FakeIo;
+
+class Streams : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tempconv::fpu::establish_settings();
+    FakeIo::reset();
+  }
+  void TearDown() override { tempconv::fpu::restore_settings(); }
+
+  OutputDevice device_{1, FakeIo::calls()};
+};
+
+TEST_F(Streams, BufferedOutputWaitsForAFlush) {
+  OutStream out(device_, nullptr, false);
+  out << "Enter the temperature=" << 98.59999847412109375f;
+  EXPECT_EQ(FakeIo::write_calls, 0);
+  out.flush();
+  EXPECT_EQ(FakeIo::written, "Enter the temperature=98.599998");
+  EXPECT_EQ(FakeIo::write_calls, 1);
+}
+
+TEST_F(Streams, UnitBufferedOutputWritesEachInsertionOnItsOwn) {
+  OutStream out(device_, nullptr, true);
+  out << "Faranheit=";
+  EXPECT_EQ(FakeIo::written, "Faranheit=");
+  out << 212.0f;
+  EXPECT_EQ(FakeIo::written, "Faranheit=212");
+  out << "";  // an empty text writes nothing, not even an empty write
+  EXPECT_EQ(FakeIo::write_calls, 2);
+}
+
+TEST_F(Streams, AFullBufferGoesOutAsOneBlockWhenTheNextByteArrives) {
+  OutStream out(device_, nullptr, false);
+  const std::string block(kBufferSize, 'x');
+  out << block.c_str();
+  EXPECT_EQ(FakeIo::write_calls, 0) << "512 bytes fit; nothing is written yet";
+  out << "y";
+  EXPECT_EQ(FakeIo::write_calls, 1);
+  EXPECT_EQ(FakeIo::written, block);
+  out.flush();
+  EXPECT_EQ(FakeIo::written, block + "y");
+}
+
+TEST_F(Streams, LineFeedsAreWrittenAsCarriageReturnAndLineFeed) {
+  OutStream out(device_, nullptr, false);
+  out << "a\nb\r\x1a\n";
+  out.flush();
+  EXPECT_EQ(FakeIo::written, "a\r\nb\r\x1a\r\n");
+}
+
+TEST_F(Streams, ShortAndInterruptedWritesAreCompleted) {
+  FakeIo::writes = {{3, 0}, {-1, EINTR}, {2, 0}};
+  OutStream out(device_, nullptr, false);
+  out << "Celsius=100";
+  out.flush();
+  EXPECT_EQ(FakeIo::written, "Celsius=100");
+  EXPECT_FALSE(out.failed());
+}
+
+TEST_F(Streams, AFailedWriteSkipsEveryLaterInsertionWhole) {
+  FakeIo::writes = {{-1, ENOSPC}};
+  OutStream out(device_, nullptr, true);
+  out << "Enter";
+  EXPECT_TRUE(out.failed());
+  out << "Choose" << 1.0f;
+  out.flush();
+  EXPECT_EQ(FakeIo::write_calls, 1) << "nothing is written or flushed once failed";
+  EXPECT_EQ(device_.pending(), 0u);
+}
+
+TEST_F(Streams, BytesWrittenBeforeAFailureStayWritten) {
+  FakeIo::writes = {{4, 0}, {0, 0}};  // a disk that fills up: a short count, then nothing
+  OutStream out(device_, nullptr, false);
+  out << "Enter the";
+  out.flush();
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(FakeIo::written, "Ente");
+}
+
+TEST_F(Streams, ATiedStreamFlushesItsTieFirst) {
+  OutStream cout(device_, nullptr, false);
+  OutputDevice err_device(2, FakeIo::calls());
+  OutStream clog(err_device, &cout, false);
+  cout << "prompt";
+  clog << "";
+  EXPECT_EQ(FakeIo::written, "prompt");
+}
+
+TEST_F(Streams, AGoodCinFlushesCoutBeforeItWaitsAndAFailedOneDoesNot) {
+  OutStream cout(device_, nullptr, false);
+  InStream cin(0, FakeIo::calls(), &cout);
+  cout << "Enter the temperature=";
+  FakeIo::feed("x");
+  float t = 0.0f;
+  tempconv::streams::read_real(cin, t);
+  EXPECT_EQ(FakeIo::written, "Enter the temperature=");
+  cout << "Choose a value 1 or 2=";
+  tempconv::streams::read_real(cin, t);
+  EXPECT_EQ(FakeIo::written, "Enter the temperature=");
+}
+
+TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
+  struct Case {
+    std::string block;
+    std::string kept;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"37\r\n", "37\n", false}, {"\r\r\r", "", false},      {"1\x1a" "2", "1", true},
+      {"\x1a", "", true},        {std::string("\xff\x00\r7", 4), std::string("\xff\x00" "7", 3), false},
+  };
+  for (const Case& c : cases) {
+    std::string block = c.block;
+    bool ended = false;
+    const std::size_t kept = tempconv::streams::prepare_text_block(reinterpret_cast<unsigned char*>(block.data()),
+                                                                   block.size(), ended);
+    EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
+    EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
+  }
+}
+
+}  // namespace
