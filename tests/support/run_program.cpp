@@ -60,6 +60,8 @@ Outcome run_program(const RunOptions& options) {
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
+  // Closed before the fork, so that no process holds the reading end.
+  if (options.stdout_reader_gone) close_fd(out.read_end);
   const pid_t pid = ::fork();
   must(pid >= 0, "fork");
   if (pid == 0) {
@@ -91,6 +93,7 @@ Outcome run_program(const RunOptions& options) {
 
   close_fd(in.read_end);
   close_fd(out.write_end);
+
   close_fd(err.write_end);
   ::fcntl(in.write_end, F_SETFL, O_NONBLOCK);
 

@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<std::string> stdout_file;// instead of a pipe: this path opened on handle 1
   bool close_stdout = false;             // handle 1 closed
   bool close_stdin = false;              // handle 0 closed
+  bool stdout_reader_gone = false;       // handle 1 a pipe whose reader has closed
   std::vector<std::string> extra_env;    // NAME=value added to the environment
   int timeout_seconds = 60;              // killed after this long (status -1, signal SIGKILL)
 };

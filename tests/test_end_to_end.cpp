@@ -1,0 +1,195 @@
+// The built program, run through pipes and files as in redirected use: the
+// bytes on standard output, exactly, and the exit status.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "run_program.hpp"
+
+namespace {
+
+using tempconv::testing::run_program;
+using tempconv::testing::RunOptions;
+
+const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
+
+struct Dialogue {
+  const char* input;
+  const char* result;  // written after the two prompts
+  int status;
+};
+
+TEST(EndToEnd, RedirectedDialogues) {
+  const Dialogue dialogues[] = {
+      {"37\n1\n", "Faranheit=98.599998", 0},
+      {"100\n1\n", "Faranheit=212", 0},
+      {"100\n2\n", "Celsius=37.777779", 0},
+      {"-40\n2\n", "Celsius=-40", 0},
+      {"32\n2\n", "Celsius=0", 0},
+      {"-88\n1\n", "Faranheit=-126.400002", 0},
+      {"-459.67\n2\n", "Celsius=-273.149994", 0},
+      {"0\n2\n", "Celsius=-17.777779", 0},
+      {"-0\n2\n", "Celsius=-17.777779", 0},
+      {"1e-40\n1\n", "Faranheit=32", 0},
+      {"3.78091496e37\n1\n", "Faranheit=6.805647e+37", 0},
+      {"-3.78091496e37\n2\n", "Celsius=-2.100508e+37", 0},
+      {"100 1\n", "Faranheit=212", 0},          // both numbers on one line
+      {"37\r\n1\r\n", "Faranheit=98.599998", 0},  // CR LF line ends
+      {"\n\n  37\n\n\t1", "Faranheit=98.599998", 0},
+      {"37\n1", "Faranheit=98.599998", 0},      // no line end after the choice
+      {"37\n1.0000001\n", "", 0},               // read as 0x3F800001: no choice
+      {"37\n1e38\n", "", 0},                    // a huge choice compares without trapping
+      {"abc\n1\n", "", 1},                      // the first read fails; the second does nothing
+      {"37\nabc\n", "", 1},
+      {"", "", 1},
+      {"   \n", "", 1},
+      {"37", "", 1},
+      {"\x1a" "37\n1\n", "", 1},
+      {"37\n1\x1a\n2\n", "Faranheit=98.599998", 0},
+      {"\xff\xfe\x01\x7f", "", 1},
+  };
+  for (const Dialogue& d : dialogues) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(d.input)));
+    const auto outcome = run_program(d.input);
+    EXPECT_EQ(outcome.out, kPrompts + d.result);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, d.status);
+  }
+}
+
+TEST(EndToEnd, ChoicesAreReadAsSinglePrecisionAndComparedExactly) {
+  const struct {
+    const char* choice;
+    const char* result;
+  } choices[] = {
+      {"1", "Faranheit=98.599998"}, {"1.0", "Faranheit=98.599998"},  {"+1", "Faranheit=98.599998"},
+      {"1e0", "Faranheit=98.599998"}, {"10e-1", "Faranheit=98.599998"}, {"1.00000001", "Faranheit=98.599998"},
+      {"2", "Celsius=2.777778"},    {"2.0", "Celsius=2.777778"},     {"0.2e1", "Celsius=2.777778"},
+      {"1.99999999", "Celsius=2.777778"},
+      {"0", ""}, {"3", ""}, {"1.5", ""}, {"-1", ""}, {"-0", ""}, {"1.0000001", ""},
+  };
+  for (const auto& c : choices) {
+    const auto outcome = run_program(std::string("37\n") + c.choice + "\n");
+    EXPECT_EQ(outcome.out, kPrompts + c.result) << c.choice;
+    EXPECT_EQ(outcome.status, 0) << c.choice;
+  }
+}
+
+TEST(EndToEnd, OutputToAFileHoldsExactlyTheDialogue) {
+  RunOptions options;
+  options.input = "37\n1\n";
+  options.stdout_file = tempconv::testing::temp_path("out");
+  const auto outcome = run_program(options);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(tempconv::testing::read_file(*options.stdout_file), kPrompts + "Faranheit=98.599998");
+}
+
+TEST(EndToEnd, InputFromAFile) {
+  const std::string path = tempconv::testing::temp_path("in");
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "212 2", 5), 5);
+    ::close(fd);
+  }
+  RunOptions options;
+  options.stdin_file = path;
+  const auto outcome = run_program(options);
+  EXPECT_EQ(outcome.out, kPrompts + "Celsius=100");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+// A child with its handles 0 and 1 on pipes we drive step by step.
+class Conversation {
+ public:
+  Conversation() {
+    int in[2];
+    int out[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      char* argv[] = {const_cast<char*>(tempconv::testing::program_path()), nullptr};
+      ::execv(argv[0], argv);
+      _exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    to_child_ = in[1];
+    from_child_ = out[0];
+  }
+  ~Conversation() {
+    if (to_child_ >= 0) ::close(to_child_);
+    ::close(from_child_);
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void say(const std::string& text) { ASSERT_EQ(::write(to_child_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+  void hang_up() {
+    ::close(to_child_);
+    to_child_ = -1;
+  }
+
+  // What arrives within `ms` milliseconds of quiet.
+  std::string hear(int ms) {
+    std::string heard;
+    for (;;) {
+      pollfd fd{from_child_, POLLIN, 0};
+      if (::poll(&fd, 1, ms) <= 0) return heard;
+      char buffer[256];
+      const ssize_t n = ::read(from_child_, buffer, sizeof buffer);
+      if (n <= 0) return heard;
+      heard.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  int wait_status() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  int from_child_ = -1;
+  bool reaped_ = false;
+};
+
+TEST(EndToEnd, EachPromptReachesAPipeBeforeItsReadAndTheResultOnlyAtTheEnd) {
+  Conversation conversation;
+  EXPECT_EQ(conversation.hear(500), "Enter the temperature=") << "before any input is written";
+  conversation.say("37\n");
+  EXPECT_EQ(conversation.hear(500), "Choose a value 1 or 2=");
+  conversation.say("1\n");
+  // The program now waits for its key; the result is still in the buffer.
+  EXPECT_EQ(conversation.hear(300), "");
+  conversation.say("k");
+  EXPECT_EQ(conversation.hear(2000), "Faranheit=98.599998");
+  EXPECT_EQ(conversation.wait_status(), 0);
+}
+
+TEST(EndToEnd, TheKeyWaitEndsAtTheEndOfInput) {
+  Conversation conversation;
+  conversation.say("100 2");
+  EXPECT_EQ(conversation.hear(500), kPrompts);
+  conversation.hang_up();
+  EXPECT_EQ(conversation.hear(2000), "Celsius=37.777779");
+  EXPECT_EQ(conversation.wait_status(), 0);
+}
+
+}  // namespace
