@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The program as users get it: `cmake --install` into a prefix, and the
+# Debian package, which is unpacked, installed and removed again in scratch
+# folders (never on this machine itself). In each case the installed program
+# must run a redirected dialogue byte for byte and the manual page must be
+# there and render cleanly.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build-pkg
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Without a controlling terminal, so that a developer's screen is not cleared.
+detach=()
+command -v setsid >/dev/null 2>&1 && detach=(setsid -w)
+
+# <binary>: the dialogue for 37 degrees Celsius, status 0, nothing on stderr;
+# and the overflow report with status 3.
+check_runs() {
+  local binary=$1 status
+  printf '37\n1\n' | "${detach[@]}" "$binary" >"$scratch/out" 2>"$scratch/err" || fail "$binary: status $?"
+  printf 'Enter the temperature=Choose a value 1 or 2=Faranheit=98.599998' |
+    cmp - "$scratch/out" || fail "$binary: wrong output: $(od -c "$scratch/out")"
+  [ ! -s "$scratch/err" ] || fail "$binary: wrote to stderr: $(cat "$scratch/err")"
+
+  status=0
+  printf '1e38\n1\n' | "${detach[@]}" "$binary" >"$scratch/out" 2>"$scratch/err" || status=$?
+  [ "$status" -eq 3 ] || fail "$binary: overflow gave status $status, not 3"
+  printf 'Floating point error: Overflow.\r\nAbnormal program termination\r\n' |
+    cmp - "$scratch/err" || fail "$binary: wrong overflow report: $(od -c "$scratch/err")"
+  echo "$binary runs the dialogue and the overflow report"
+}
+
+# <page> (plain or gzip-compressed): the same text as docs/tempconv.1, and
+# man formats it without a warning.
+check_page() {
+  local page=$1 warnings
+  [ -f "$page" ] || fail "no manual page $page"
+  case $page in
+    *.gz) zcat "$page" | cmp - docs/tempconv.1 || fail "$page is not docs/tempconv.1" ;;
+    *) cmp "$page" docs/tempconv.1 || fail "$page is not docs/tempconv.1" ;;
+  esac
+  if command -v man >/dev/null 2>&1; then
+    warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns on $page: $warnings"
+  fi
+  echo "$page is in place"
+}
+
+echo "-- configure and build in $build"
+cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DTEMPCONV_TESTS=OFF
+cmake --build "$build" -j "$(nproc)"
+
+echo "-- cmake --install into a prefix"
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix"
+[ -x "$prefix/bin/tempconv" ] || fail "no executable bin/tempconv under the prefix"
+check_runs "$prefix/bin/tempconv"
+check_page "$prefix/share/man/man1/tempconv.1"
+if command -v man >/dev/null 2>&1; then
+  [ "$(MANPATH=$prefix/share/man man -w tempconv)" = "$prefix/share/man/man1/tempconv.1" ] ||
+    fail "man does not find tempconv under $prefix/share/man"
+fi
+
+echo "-- cpack -G DEB"
+rm -f "$build"/tempconv_*.deb
+(cd "$build" && cpack -G DEB)
+debs=("$build"/tempconv_*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
+deb=${debs[0]}
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb" | tee "$scratch/contents"
+grep -q ' \./usr/bin/tempconv$' "$scratch/contents" || fail "package lacks /usr/bin/tempconv"
+grep -q ' \./usr/share/man/man1/tempconv\.1\.gz$' "$scratch/contents" || fail "package lacks the manual page"
+[ "$(dpkg-deb --field "$deb" Package)" = tempconv ] || fail "package name"
+[ "$(dpkg-deb --field "$deb" Section)" = utils ] || fail "package section"
+[ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no maintainer"
+# A dynamically linked program depends at least on the C library; a static
+# one needs nothing.
+if readelf -d "$build/tempconv" 2>/dev/null | grep -q NEEDED; then
+  dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "Depends does not name libc6"
+fi
+
+echo "-- dpkg -x into a scratch folder"
+dpkg -x "$deb" "$scratch/unpacked"
+check_runs "$scratch/unpacked/usr/bin/tempconv"
+check_page "$scratch/unpacked/usr/share/man/man1/tempconv.1.gz"
+if file "$scratch/unpacked/usr/bin/tempconv" | grep -q 'not stripped'; then
+  fail "the packaged binary still has its symbols"
+fi
+
+echo "-- dpkg --root: install and remove in a scratch root"
+root=$scratch/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+# The scratch root has no C library installed in its package database, and
+# a container's dpkg settings may leave manual pages out: both are about
+# this machine, not the package.
+dpkg --root="$root" --force-depends --path-include='/usr/*' -i "$deb"
+[ "$(dpkg --root="$root" -s tempconv | sed -n 's/^Status: //p')" = "install ok installed" ] ||
+  fail "dpkg does not list tempconv as installed"
+check_runs "$root/usr/bin/tempconv"
+check_page "$root/usr/share/man/man1/tempconv.1.gz"
+dpkg --root="$root" --purge tempconv
+left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
+[ -z "$left" ] || fail "files left after removal: $left"
+[ ! -e "$root/usr/bin/tempconv" ] || fail "/usr/bin/tempconv left after removal"
+
+echo "package $(basename "$deb") installs, runs and removes cleanly"

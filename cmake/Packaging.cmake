@@ -1,0 +1,35 @@
+# The Debian package: `cpack -G DEB` (or plain `cpack`) in a build folder
+# makes tempconv_<version>-1_<arch>.deb holding /usr/bin/tempconv and
+# /usr/share/man/man1/tempconv.1.gz, from the install rules of the top level.
+#
+# Dependencies are computed by dpkg-shlibdeps from the libraries the binary
+# really links (so dpkg-dev and `file` must be installed to package); a
+# statically linked binary simply gets none.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tempconv)
+set(CPACK_PACKAGE_VENDOR "tempconv maintainers")
+set(CPACK_PACKAGE_CONTACT "tempconv maintainers <maintainers@users.noreply.c-seed-6589b7b8.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert one temperature between Celsius and Fahrenheit")
+# The extended description; dpkg shows its lines as they are broken here.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "tempconv is a small interactive console program: it clears the screen,"
+       "asks for a temperature and a choice (1: Celsius to Fahrenheit,"
+       "2: Fahrenheit to Celsius), writes the result in single precision and"
+       "waits for one key. It also runs with redirected input and output.")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed binaries carry no debugging information, as in any Debian package.
+set(CPACK_STRIP_FILES ON)
+
+# Debian installs manual pages compressed; a plain `cmake --install` keeps
+# them as they are, so the compression happens in the package's staging copy.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake")
+
+include(CPack)
