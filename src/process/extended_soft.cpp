@@ -1,0 +1,523 @@
+#include "extended_soft.hpp"
+
+#include <bit>
+
+#if !defined(__SIZEOF_INT128__)
+#error "extended_soft.cpp needs a compiler with a 128-bit integer type"
+#endif
+
+namespace tempconv::fpu {
+
+namespace {
+
+// Exact products of two significands and quotients with their guard bits
+// need 128 bits; GCC and Clang give them on every 64-bit target.
+__extension__ typedef unsigned __int128 Wide;
+
+// The sticky conditions of the software unit, per thread like the x87 status word.
+thread_local unsigned soft_conditions = 0;
+
+void raise(unsigned conditions) { soft_conditions |= conditions; }
+
+constexpr int kBias = 16383;             // biased exponent of 1.0
+constexpr unsigned kMaxBiased = 0x7FFF;  // all ones: infinities and NaNs
+constexpr unsigned kSignBit = 0x8000;
+constexpr std::uint64_t kIntegerBit = 1ull << 63;
+constexpr std::uint64_t kQuietBit = 1ull << 62;
+// The negative quiet NaN that an invalid operation delivers.
+constexpr unsigned kIndefiniteSignExponent = kSignBit | kMaxBiased;
+constexpr std::uint64_t kIndefiniteSignificand = kIntegerBit | kQuietBit;
+
+struct Encoding {
+  unsigned sign_exponent;
+  std::uint64_t significand;
+};
+
+constexpr Encoding kIndefinite{kIndefiniteSignExponent, kIndefiniteSignificand};
+
+enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported };
+
+// An operand taken apart. For a finite value, value = significand *
+// 2^(exponent - 63); a subnormal or pseudo-denormal encoding has the
+// exponent of the smallest normal, as the x87 reads it.
+struct Operand {
+  Kind kind;
+  bool negative;
+  bool denormal;
+  int exponent;
+  std::uint64_t significand;
+};
+
+Operand decode(Encoding e) {
+  const bool negative = (e.sign_exponent & kSignBit) != 0;
+  const unsigned biased = e.sign_exponent & kMaxBiased;
+  const std::uint64_t s = e.significand;
+  if (biased == 0) {
+    if (s == 0) return {Kind::zero, negative, false, 0, 0};
+    return {Kind::finite, negative, true, 1 - kBias, s};
+  }
+  if ((s & kIntegerBit) == 0) return {Kind::unsupported, negative, false, 0, s};
+  if (biased == kMaxBiased) {
+    if (s == kIntegerBit) return {Kind::infinity, negative, false, 0, s};
+    const Kind nan = (s & kQuietBit) != 0 ? Kind::quiet_nan : Kind::signalling_nan;
+    return {nan, negative, false, 0, s};
+  }
+  return {Kind::finite, negative, false, static_cast<int>(biased) - kBias, s};
+}
+
+bool is_nan(const Operand& x) { return x.kind == Kind::quiet_nan || x.kind == Kind::signalling_nan; }
+
+unsigned sign_of(bool negative) { return negative ? kSignBit : 0u; }
+
+Encoding zero(bool negative) { return {sign_of(negative), 0}; }
+Encoding infinity(bool negative) { return {sign_of(negative) | kMaxBiased, kIntegerBit}; }
+
+// The NaN result of an operation with at least one NaN operand (and no
+// unsupported one): the NaN with the larger significand (so a quiet one
+// before a signalling one), made quiet; of two with equal significands, the
+// positive one. A signalling one raises kInvalid.
+Encoding propagate_nan(const Operand& a, const Operand& b) {
+  if (a.kind == Kind::signalling_nan || b.kind == Kind::signalling_nan) raise(kInvalid);
+  const Operand* pick = &a;
+  if (!is_nan(a)) {
+    pick = &b;
+  } else if (is_nan(b)) {
+    if (b.significand > a.significand || (b.significand == a.significand && !b.negative)) pick = &b;
+  }
+  return {sign_of(pick->negative) | kMaxBiased, pick->significand | kQuietBit};
+}
+
+// A binary format that results are rounded into.
+struct Format {
+  int precision;     // significand bits, the leading one included
+  int min_exponent;  // exponent of the smallest normal value
+  int max_exponent;  // exponent of the largest finite value
+};
+
+// 64-bit significand, exponents -16382..16383 (biased 1..32766).
+constexpr Format kExtendedFormat{64, 1 - kBias, kBias};
+constexpr Format kDoubleFormat{53, -1022, 1023};
+constexpr Format kSingleFormat{24, -126, 127};
+
+// An exact result: magnitude * 2^exponent, where bit 0 of magnitude may
+// stand for further non-zero bits below it (a sticky bit). Producers keep the
+// leading bit at least 60 places above bit 0 whenever they set that bit, so
+// it lies far below any rounding position.
+struct Exact {
+  bool negative;
+  int exponent;
+  Wide magnitude;  // never 0
+};
+
+int leading_bit(Wide w) {
+  const auto high = static_cast<std::uint64_t>(w >> 64);
+  if (high != 0) return 127 - std::countl_zero(high);
+  return 63 - std::countl_zero(static_cast<std::uint64_t>(w));
+}
+
+struct Shifted {
+  Wide quotient;  // magnitude / 2^shift rounded to nearest, ties to even
+  bool inexact;
+};
+
+// `magnitude` has its leading bit at 127; shift >= 1.
+Shifted shift_right_rounded(Wide magnitude, int shift) {
+  const Wide top = Wide{1} << 127;
+  if (shift > 128) return {0, true};
+  if (shift == 128) return {magnitude == top ? Wide{0} : Wide{1}, true};
+  const Wide kept = magnitude >> shift;
+  const Wide dropped = magnitude - (kept << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  const bool up = dropped > half || (dropped == half && (kept & 1) != 0);
+  return {kept + (up ? 1 : 0), dropped != 0};
+}
+
+enum class Outcome { normal, tiny, overflow };
+
+struct Rounded {
+  Outcome outcome;
+  bool negative;
+  int exponent;            // of the leading bit, for a normal result
+  std::uint64_t significand;  // `precision` bits; fewer for a tiny result
+};
+
+// One rounding of an exact value into `format`, raising what the x87 raises
+// with every condition masked: overflow gives infinity with kOverflow and
+// kInexact; a result that is tiny after rounding (below the smallest normal
+// when rounded with unbounded exponent) is rounded again at the subnormal
+// spacing, with kUnderflow and kInexact when that rounding is inexact.
+Rounded round_into(const Format& format, Exact x) {
+  const int lead = leading_bit(x.magnitude);
+  const Wide magnitude = x.magnitude << (127 - lead);
+  const int exponent = x.exponent + lead;
+
+  Shifted n = shift_right_rounded(magnitude, 128 - format.precision);
+  int rounded_exponent = exponent;
+  if ((n.quotient >> format.precision) != 0) {
+    n.quotient >>= 1;
+    ++rounded_exponent;
+  }
+  if (rounded_exponent > format.max_exponent) {
+    raise(kOverflow | kInexact);
+    return {Outcome::overflow, x.negative, 0, 0};
+  }
+  if (rounded_exponent >= format.min_exponent) {
+    if (n.inexact) raise(kInexact);
+    return {Outcome::normal, x.negative, rounded_exponent, static_cast<std::uint64_t>(n.quotient)};
+  }
+  const Shifted t = shift_right_rounded(magnitude, 128 - format.precision + (format.min_exponent - exponent));
+  if (t.inexact) raise(kUnderflow | kInexact);
+  return {Outcome::tiny, x.negative, 0, static_cast<std::uint64_t>(t.quotient)};
+}
+
+Encoding round_to_extended(Exact x) {
+  const Rounded r = round_into(kExtendedFormat, x);
+  const unsigned sign = sign_of(r.negative);
+  switch (r.outcome) {
+    case Outcome::overflow: return infinity(r.negative);
+    case Outcome::normal: return {sign | static_cast<unsigned>(r.exponent + kBias), r.significand};
+    case Outcome::tiny: break;
+  }
+  // A subnormal rounded up to the smallest normal takes the normal encoding.
+  return {sign | ((r.significand & kIntegerBit) != 0 ? 1u : 0u), r.significand};
+}
+
+// Packs a rounding into an IEEE interchange format of `bits` total width.
+// The significand's leading bit lands on the exponent field's lowest bit, so
+// adding it there turns the stored exponent (one less) into the right one,
+// and a subnormal that rounded up becomes the smallest normal by itself.
+template <typename Bits>
+Bits pack_interchange(const Format& format, const Rounded& r) {
+  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  const int fraction_bits = format.precision - 1;
+  const Bits sign = r.negative ? Bits{1} << (kWidth - 1) : Bits{0};
+  const int bias = format.max_exponent;
+  const Bits all_ones = (Bits{1} << (kWidth - 1 - fraction_bits)) - 1;
+  switch (r.outcome) {
+    case Outcome::overflow: return sign | (all_ones << fraction_bits);
+    case Outcome::normal:
+      return sign + (static_cast<Bits>(r.exponent + bias - 1) << fraction_bits) + static_cast<Bits>(r.significand);
+    case Outcome::tiny: break;
+  }
+  return sign | static_cast<Bits>(r.significand);
+}
+
+Exact exact_of(const Operand& x) { return {x.negative, x.exponent - 63, Wide{x.significand}}; }
+
+// What the x87 checks before it computes: unsupported encodings, then NaNs,
+// then (but after a division by zero) denormal operands. Returns true with
+// `result` set when the operands alone decide the outcome.
+bool screen_invalid(const Operand& a, const Operand& b, Encoding& result) {
+  if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) {
+    raise(kInvalid);
+    result = kIndefinite;
+    return true;
+  }
+  if (is_nan(a) || is_nan(b)) {
+    result = propagate_nan(a, b);
+    return true;
+  }
+  return false;
+}
+
+void raise_denormal(const Operand& a, const Operand& b) {
+  if (a.denormal || b.denormal) raise(kDenormal);
+}
+
+bool screen_operands(const Operand& a, const Operand& b, Encoding& result) {
+  if (screen_invalid(a, b, result)) return true;
+  raise_denormal(a, b);
+  return false;
+}
+
+Encoding invalid_operation() {
+  raise(kInvalid);
+  return kIndefinite;
+}
+
+Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
+  const Operand a = decode(ea);
+  Operand b = decode(eb);
+  Encoding result{};
+  if (screen_operands(a, b, result)) return result;
+  if (subtract) b.negative = !b.negative;
+
+  if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+    if (a.kind == Kind::infinity && b.kind == Kind::infinity && a.negative != b.negative) return invalid_operation();
+    return infinity(a.kind == Kind::infinity ? a.negative : b.negative);
+  }
+  if (a.kind == Kind::zero && b.kind == Kind::zero) return zero(a.negative && b.negative);
+  if (a.kind == Kind::zero) return round_to_extended(exact_of(b));
+  if (b.kind == Kind::zero) return round_to_extended(exact_of(a));
+
+  // Align on the larger exponent with 62 guard bits below each significand;
+  // bits shifted out of the smaller one are kept as a sticky bit 0.
+  const Operand& big = a.exponent >= b.exponent ? a : b;
+  const Operand& small = a.exponent >= b.exponent ? b : a;
+  const int distance = big.exponent - small.exponent;
+  const Wide big_magnitude = Wide{big.significand} << 62;
+  Wide small_magnitude = Wide{small.significand} << 62;
+  if (distance >= 128) {
+    small_magnitude = 1;
+  } else if (distance > 0) {
+    const Wide shifted = small_magnitude >> distance;
+    small_magnitude = shifted | ((shifted << distance) != small_magnitude ? 1 : 0);
+  }
+
+  const int exponent = big.exponent - 63 - 62;
+  if (a.negative == b.negative) return round_to_extended({a.negative, exponent, big_magnitude + small_magnitude});
+  if (big_magnitude == small_magnitude) return zero(false);
+  if (big_magnitude > small_magnitude) return round_to_extended({big.negative, exponent, big_magnitude - small_magnitude});
+  return round_to_extended({small.negative, exponent, small_magnitude - big_magnitude});
+}
+
+Encoding multiply_encodings(Encoding ea, Encoding eb) {
+  const Operand a = decode(ea);
+  const Operand b = decode(eb);
+  Encoding result{};
+  if (screen_operands(a, b, result)) return result;
+  const bool negative = a.negative != b.negative;
+  if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+    if (a.kind == Kind::zero || b.kind == Kind::zero) return invalid_operation();
+    return infinity(negative);
+  }
+  if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
+  const Wide product = Wide{a.significand} * Wide{b.significand};
+  return round_to_extended({negative, a.exponent + b.exponent - 126, product});
+}
+
+// Shifts a finite non-zero significand until its integer bit is set.
+Operand normalised(Operand x) {
+  const int shift = std::countl_zero(x.significand);
+  x.significand <<= shift;
+  x.exponent -= shift;
+  return x;
+}
+
+Encoding divide_encodings(Encoding ea, Encoding eb) {
+  const Operand a = decode(ea);
+  const Operand b = decode(eb);
+  Encoding result{};
+  if (screen_invalid(a, b, result)) return result;
+  const bool negative = a.negative != b.negative;
+  // A zero divisor takes precedence over a denormal dividend.
+  if (b.kind == Kind::zero && a.kind != Kind::infinity) {
+    if (a.kind == Kind::zero) return invalid_operation();
+    raise(kDivideByZero);
+    return infinity(negative);
+  }
+  raise_denormal(a, b);
+  if (a.kind == Kind::infinity) {
+    if (b.kind == Kind::infinity) return invalid_operation();
+    return infinity(negative);
+  }
+  if (b.kind == Kind::infinity) return zero(negative);
+  if (a.kind == Kind::zero) return zero(negative);
+
+  // Both significands normalised, the quotient of (a << 64) by b lies in
+  // (2^63, 2^65): the result's bits, but not the ones that decide its
+  // rounding. Long division by one more 64-bit step gives 62 of those below
+  // it, the rest and the remainder folded into a sticky bit.
+  const Operand n = normalised(a);
+  const Operand d = normalised(b);
+  const Wide numerator = Wide{n.significand} << 64;
+  const Wide high = numerator / d.significand;
+  const Wide remainder = (numerator % d.significand) << 64;
+  const Wide low = remainder / d.significand;
+  const bool sticky = (low & 3) != 0 || remainder % d.significand != 0;
+  const Wide magnitude = (high << 62) | (low >> 2) | (sticky ? 1 : 0);
+  return round_to_extended({negative, n.exponent - d.exponent - 64 - 62, magnitude});
+}
+
+enum class Order { less, equal, greater, unordered };
+
+// The order of two operands; `signalling` makes any NaN invalid, otherwise
+// only a signalling one is.
+Order compare(Encoding ea, Encoding eb, bool signalling) {
+  const Operand a = decode(ea);
+  const Operand b = decode(eb);
+  if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) {
+    raise(kInvalid);
+    return Order::unordered;
+  }
+  if (is_nan(a) || is_nan(b)) {
+    if (signalling || a.kind == Kind::signalling_nan || b.kind == Kind::signalling_nan) raise(kInvalid);
+    return Order::unordered;
+  }
+  if (a.denormal || b.denormal) raise(kDenormal);
+  if (a.kind == Kind::zero && b.kind == Kind::zero) return Order::equal;
+
+  // Rank magnitudes by (class, exponent, significand) after normalising.
+  struct Magnitude {
+    int rank;  // 0 zero, 1 finite, 2 infinity
+    int exponent;
+    std::uint64_t significand;
+  };
+  const auto magnitude_of = [](const Operand& x) {
+    if (x.kind == Kind::zero) return Magnitude{0, 0, 0};
+    if (x.kind == Kind::infinity) return Magnitude{2, 0, 0};
+    const Operand n = normalised(x);
+    return Magnitude{1, n.exponent, n.significand};
+  };
+  const Magnitude ma = magnitude_of(a);
+  const Magnitude mb = magnitude_of(b);
+  const bool a_negative = a.negative && a.kind != Kind::zero;
+  const bool b_negative = b.negative && b.kind != Kind::zero;
+  if (a_negative != b_negative) return a_negative ? Order::less : Order::greater;
+
+  int c = 0;
+  if (ma.rank != mb.rank) {
+    c = ma.rank < mb.rank ? -1 : 1;
+  } else if (ma.exponent != mb.exponent) {
+    c = ma.exponent < mb.exponent ? -1 : 1;
+  } else if (ma.significand != mb.significand) {
+    c = ma.significand < mb.significand ? -1 : 1;
+  }
+  if (a_negative) c = -c;
+  return c < 0 ? Order::less : c > 0 ? Order::greater : Order::equal;
+}
+
+// Exact widening of an IEEE interchange value with `fraction_bits` stored
+// fraction bits and exponent `bias`.
+template <typename Bits>
+Encoding widen_interchange(Bits bits, int fraction_bits, int bias) {
+  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  const bool negative = (bits >> (kWidth - 1)) != 0;
+  const unsigned sign = sign_of(negative);
+  const Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
+  const auto fraction = static_cast<std::uint64_t>(bits & fraction_mask);
+  const auto biased = static_cast<int>((bits >> fraction_bits) & ((Bits{1} << (kWidth - 1 - fraction_bits)) - 1));
+  const int max_biased = 2 * bias + 1;
+  const int to_top = 63 - fraction_bits;  // places from the fraction to the significand's top
+  if (biased == max_biased) {
+    if (fraction == 0) return infinity(negative);
+    const std::uint64_t quiet = std::uint64_t{1} << (fraction_bits - 1);
+    if ((fraction & quiet) == 0) raise(kInvalid);
+    return {sign | kMaxBiased, kIntegerBit | ((fraction | quiet) << to_top)};
+  }
+  if (biased == 0) {
+    if (fraction == 0) return zero(negative);
+    raise(kDenormal);
+    const int shift = std::countl_zero(fraction);
+    const int exponent = (1 - bias) - fraction_bits + (63 - shift);
+    return {sign | static_cast<unsigned>(exponent + kBias), fraction << shift};
+  }
+  return {sign | static_cast<unsigned>(biased - bias + kBias), kIntegerBit | (fraction << to_top)};
+}
+
+// Rounds an extended value into an interchange format, as the x87 store does.
+template <typename Bits>
+Bits narrow(Encoding e, const Format& format) {
+  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  const int fraction_bits = format.precision - 1;
+  const Bits sign_bit = Bits{1} << (kWidth - 1);
+  const Bits exponent_ones = ((Bits{1} << (kWidth - 1 - fraction_bits)) - 1) << fraction_bits;
+  const Bits quiet = Bits{1} << (fraction_bits - 1);
+  const Operand x = decode(e);
+  const Bits sign = x.negative ? sign_bit : Bits{0};
+  switch (x.kind) {
+    case Kind::unsupported: raise(kInvalid); return sign_bit | exponent_ones | quiet;
+    case Kind::signalling_nan: raise(kInvalid); [[fallthrough]];
+    case Kind::quiet_nan: {
+      const auto fraction = static_cast<Bits>((x.significand & ~kIntegerBit) >> (63 - fraction_bits));
+      return sign | exponent_ones | quiet | fraction;
+    }
+    case Kind::infinity: return sign | exponent_ones;
+    case Kind::zero: return sign;
+    case Kind::finite: break;
+  }
+  // The store raises no kDenormal for a subnormal extended source.
+  return pack_interchange<Bits>(format, round_into(format, exact_of(x)));
+}
+
+}  // namespace
+
+SoftExtended SoftExtended::widen(float f) {
+  const Encoding e = widen_interchange(std::bit_cast<std::uint32_t>(f), 23, 127);
+  return SoftExtended(e.sign_exponent, e.significand);
+}
+
+SoftExtended SoftExtended::widen(double d) {
+  const Encoding e = widen_interchange(std::bit_cast<std::uint64_t>(d), 52, 1023);
+  return SoftExtended(e.sign_exponent, e.significand);
+}
+
+SoftExtended SoftExtended::from_uint(std::uint32_t u) {
+  if (u == 0) return SoftExtended();
+  const int shift = std::countl_zero(std::uint64_t{u});
+  return SoftExtended(static_cast<unsigned>(63 - shift + kBias), std::uint64_t{u} << shift);
+}
+
+SoftExtended SoftExtended::from_parts(bool negative, int exponent, std::uint64_t significand) {
+  // The same encoding as the x87 type builds, bit for bit, for any argument.
+  const unsigned sign = sign_of(negative);
+  if (significand == 0) return SoftExtended(sign, 0);
+  return SoftExtended(static_cast<unsigned>(exponent + kBias) | sign, significand);
+}
+
+SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) {
+  const Encoding e = add_encodings({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, subtract);
+  return SoftExtended(e.sign_exponent, e.significand);
+}
+
+SoftExtended SoftExtended::multiply(SoftExtended a, SoftExtended b) {
+  const Encoding e = multiply_encodings({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_});
+  return SoftExtended(e.sign_exponent, e.significand);
+}
+
+SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
+  const Encoding e = divide_encodings({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_});
+  return SoftExtended(e.sign_exponent, e.significand);
+}
+
+bool operator==(SoftExtended a, SoftExtended b) {
+  return compare({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, false) == Order::equal;
+}
+
+bool operator<(SoftExtended a, SoftExtended b) {
+  return compare({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, true) == Order::less;
+}
+
+bool operator<=(SoftExtended a, SoftExtended b) {
+  const Order o = compare({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, true);
+  return o == Order::less || o == Order::equal;
+}
+
+float SoftExtended::to_float() const {
+  return std::bit_cast<float>(narrow<std::uint32_t>({sign_exponent_, significand_}, kSingleFormat));
+}
+
+double SoftExtended::to_double() const {
+  return std::bit_cast<double>(narrow<std::uint64_t>({sign_exponent_, significand_}, kDoubleFormat));
+}
+
+std::uint32_t SoftExtended::truncate() const {
+  // As the x87 conversion to a 64-bit integer toward zero, of which the
+  // program keeps the low 32 bits. Out of range gives the integer
+  // indefinite 0x8000000000000000, whose low half is 0.
+  const Operand x = decode({sign_exponent_, significand_});
+  if (x.kind == Kind::zero) return 0;
+  if (x.kind != Kind::finite) {
+    raise(kInvalid);
+    return 0;
+  }
+  if (x.exponent > 63 || (x.exponent == 63 && !(x.negative && x.significand == kIntegerBit))) {
+    raise(kInvalid);
+    return 0;
+  }
+  if (x.exponent < 0) {
+    raise(kInexact);
+    return 0;
+  }
+  const int fraction_bits = 63 - x.exponent;
+  const std::uint64_t whole = fraction_bits == 0 ? x.significand : x.significand >> fraction_bits;
+  if (fraction_bits > 0 && (x.significand << (64 - fraction_bits)) != 0) raise(kInexact);
+  const std::uint64_t value = x.negative ? ~whole + 1 : whole;
+  return static_cast<std::uint32_t>(value);
+}
+
+unsigned SoftExtended::raised() { return soft_conditions & kAllConditions & ~kStackFault; }
+
+void SoftExtended::clear() { soft_conditions = 0; }
+
+}  // namespace tempconv::fpu

@@ -1,0 +1,225 @@
+// The software extended type on its own, on every machine: worked cases with
+// their exact encodings and conditions (the same table holds for the x87 type
+// where there is one), and a digest of its outcomes over seeded operands that
+// must equal the digest of the x87 unit's outcomes, recorded on x86-64.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "conditions.hpp"
+#include "extended_differential.hpp"
+#include "fp_environment.hpp"
+
+namespace {
+
+using namespace tempconv::differential;
+using namespace tempconv::fpu;
+
+enum class Op { add, subtract, multiply, divide, equal, less, to_float, to_double, truncate, widen_float, widen_double };
+
+struct Case {
+  const char* what;
+  Op op;
+  Bits80 a;
+  Bits80 b;              // unused by one-operand operations
+  std::uint64_t result;  // significand, float/double bits, integer or truth value
+  std::uint16_t result_sign_exponent;
+  unsigned conditions;
+};
+
+constexpr std::uint64_t kTop = 1ull << 63;
+constexpr Bits80 kOne{0x3FFF, kTop};
+constexpr Bits80 kThree{0x4000, 3ull << 62};
+constexpr Bits80 kZero{0, 0};
+constexpr Bits80 kInfinity{0x7FFF, kTop};
+constexpr Bits80 kQuietNan{0x7FFF, 3ull << 62};
+constexpr Bits80 kLargest{0x7FFE, ~0ull};
+constexpr Bits80 kSmallestNormal{0x0001, kTop};
+constexpr Bits80 kSmallestSubnormal{0x0000, 1};
+// 0x1.fffffep127, the largest single value, and half its ulp above it.
+constexpr Bits80 kFloatMax{0x407E, 0xFFFFFF0000000000ull};
+constexpr Bits80 kFloatMaxPlusHalfUlp{0x407E, 0xFFFFFF8000000000ull};
+constexpr Bits80 kFloatMaxPlusLessThanHalfUlp{0x407E, 0xFFFFFF7FFFFFFFFFull};
+constexpr std::uint16_t kIndefinite = 0xFFFF;
+constexpr std::uint64_t kIndefiniteSignificand = 3ull << 62;
+
+// Each value derived by hand from the exact result and the rule that rounds it.
+const Case kCases[] = {
+    // 1/3 = 0x0.5555...: 64 bits of 1010... then 1010... > half, rounded up.
+    {"1 / 3", Op::divide, kOne, kThree, 0xAAAAAAAAAAAAAAABull, 0x3FFD, kInexact},
+    {"1 + 2^-64, a tie, to even", Op::add, kOne, {0x3FBF, kTop}, kTop, 0x3FFF, kInexact},
+    {"(1 + 2^-63) + 2^-64, a tie, to even", Op::add, {0x3FFF, kTop | 1}, {0x3FBF, kTop}, kTop | 2, 0x3FFF, kInexact},
+    {"1 - 2^-65, a tie, to even", Op::subtract, kOne, {0x3FBE, kTop}, kTop, 0x3FFF, kInexact},
+    {"largest x 3 overflows", Op::multiply, kLargest, kThree, kTop, 0x7FFF, kOverflow | kInexact},
+    {"largest + largest overflows", Op::add, kLargest, kLargest, kTop, 0x7FFF, kOverflow | kInexact},
+    {"smallest normal / 3, a subnormal", Op::divide, kSmallestNormal, kThree, 0x2AAAAAAAAAAAAAABull, 0x0000,
+     kUnderflow | kInexact},
+    {"smallest normal / 2, tiny and exact", Op::divide, kSmallestNormal, {0x4000, kTop}, 1ull << 62, 0x0000, 0},
+    {"smallest subnormal / 2, a tie, to zero", Op::divide, kSmallestSubnormal, {0x4000, kTop}, 0, 0x0000,
+     kDenormal | kUnderflow | kInexact},
+    {"subnormal + subnormal carries into the normal range", Op::add, {0, kTop - 1}, {0, 1}, kTop, 0x0001, kDenormal},
+    {"pseudo-denormal + 0 takes the normal encoding", Op::add, {0, kTop}, kZero, kTop, 0x0001, kDenormal},
+    {"x - x is +0", Op::subtract, kThree, kThree, 0, 0x0000, 0},
+    {"-0 + -0 is -0", Op::add, {0x8000, 0}, {0x8000, 0}, 0, 0x8000, 0},
+    {"inf - inf is invalid", Op::subtract, kInfinity, kInfinity, kIndefiniteSignificand, kIndefinite, kInvalid},
+    {"0 x inf is invalid", Op::multiply, kZero, kInfinity, kIndefiniteSignificand, kIndefinite, kInvalid},
+    {"0 / 0 is invalid", Op::divide, kZero, kZero, kIndefiniteSignificand, kIndefinite, kInvalid},
+    {"1 / 0 divides by zero", Op::divide, kOne, kZero, kTop, 0x7FFF, kDivideByZero},
+    {"subnormal / 0 divides by zero, no denormal", Op::divide, kSmallestSubnormal, kZero, kTop, 0x7FFF, kDivideByZero},
+    {"an unnormal is invalid", Op::add, {0x3FFF, 1ull << 62}, kOne, kIndefiniteSignificand, kIndefinite, kInvalid},
+    {"quiet NaN passes quietly", Op::multiply, kQuietNan, kThree, 3ull << 62, 0x7FFF, 0},
+    {"signalling NaN is made quiet", Op::add, {0x7FFF, kTop | 5}, kOne, (3ull << 62) | 5, 0x7FFF, kInvalid},
+    {"of two NaNs, the larger significand", Op::add, {0xFFFF, (3ull << 62) | 1}, kQuietNan, (3ull << 62) | 1, 0xFFFF, 0},
+
+    {"quiet NaN == NaN: false, quietly", Op::equal, kQuietNan, kQuietNan, 0, 0, 0},
+    {"quiet NaN < 1: false, invalid", Op::less, kQuietNan, kOne, 0, 0, kInvalid},
+    {"-0 == +0", Op::equal, {0x8000, 0}, kZero, 1, 0, 0},
+    {"-inf < largest", Op::less, {0xFFFF, kTop}, kLargest, 1, 0, 0},
+    {"pseudo-denormal == smallest normal", Op::equal, {0, kTop}, kSmallestNormal, 1, 0, kDenormal},
+
+    {"1 + 2^-24 to single, a tie, to even", Op::to_float, {0x3FFF, kTop | (1ull << 39)}, {}, 0x3F800000, 0, kInexact},
+    {"1 + 3 x 2^-24 to single, a tie, to even", Op::to_float, {0x3FFF, kTop | (3ull << 39)}, {}, 0x3F800002, 0,
+     kInexact},
+    {"largest single", Op::to_float, kFloatMax, {}, 0x7F7FFFFF, 0, 0},
+    {"largest single + half ulp overflows", Op::to_float, kFloatMaxPlusHalfUlp, {}, 0x7F800000, 0,
+     kOverflow | kInexact},
+    {"largest single + under half ulp stays", Op::to_float, kFloatMaxPlusLessThanHalfUlp, {}, 0x7F7FFFFF, 0,
+     kInexact},
+    {"1.5 x 2^-149 to single, a tie, to even", Op::to_float, {0x3F6A, 3ull << 62}, {}, 0x00000002, 0,
+     kUnderflow | kInexact},
+    {"2^-150 to single, a tie, to zero", Op::to_float, {0x3F69, kTop}, {}, 0x00000000, 0, kUnderflow | kInexact},
+    {"2^-150 and a bit to single", Op::to_float, {0x3F69, kTop | 1}, {}, 0x00000001, 0, kUnderflow | kInexact},
+    // Rounded with unbounded exponent it is 2^-126: not tiny, so no underflow.
+    {"(1 - 2^-25) x 2^-126 to single rounds up to normal", Op::to_float, {0x3F80, ~0ull << 39}, {}, 0x00800000, 0,
+     kInexact},
+    {"extended subnormal to single", Op::to_float, kSmallestSubnormal, {}, 0x00000000, 0, kUnderflow | kInexact},
+    {"signalling NaN to single", Op::to_float, {0xFFFF, kTop | (1ull << 40)}, {}, 0xFFC00001, 0, kInvalid},
+    {"unnormal to single", Op::to_float, {0x3FFF, 1}, {}, 0xFFC00000, 0, kInvalid},
+    {"2^-1075 to double, a tie, to zero", Op::to_double, {0x3BCC, kTop}, {}, 0, 0, kUnderflow | kInexact},
+    {"largest double + half ulp overflows", Op::to_double, {0x43FE, ~0ull << 10}, {}, 0x7FF0000000000000ull, 0,
+     kOverflow | kInexact},
+    {"1/3 to double", Op::to_double, {0x3FFD, 0xAAAAAAAAAAAAAAABull}, {}, 0x3FD5555555555555ull, 0, kInexact},
+
+    {"truncate 3.75", Op::truncate, {0x4000, 0xF000000000000000ull}, {}, 3, 0, kInexact},
+    {"truncate 2^32 - 1", Op::truncate, {0x401E, 0xFFFFFFFF00000000ull}, {}, 0xFFFFFFFFu, 0, 0},
+    {"truncate a subnormal", Op::truncate, kSmallestSubnormal, {}, 0, 0, kInexact},
+
+    {"widen 2^-149f", Op::widen_float, {0, 0x00000001}, {}, kTop, 0x3F6A, kDenormal},
+    {"widen -0f", Op::widen_float, {0, 0x80000000}, {}, 0, 0x8000, 0},
+    {"widen a signalling NaN double", Op::widen_double, {0, 0x7FF0000000000001ull}, {}, 0xC000000000000800ull, 0x7FFF,
+     kInvalid},
+    {"widen 2^-1074", Op::widen_double, {0, 1}, {}, kTop, 0x3BCD, kDenormal},
+};
+
+template <typename E>
+Outcome run_case(const Case& c) {
+  switch (c.op) {
+    case Op::add: return binary<E>(c.a, c.b, [](auto x, auto y) { return x + y; });
+    case Op::subtract: return binary<E>(c.a, c.b, [](auto x, auto y) { return x - y; });
+    case Op::multiply: return binary<E>(c.a, c.b, [](auto x, auto y) { return x * y; });
+    case Op::divide: return binary<E>(c.a, c.b, [](auto x, auto y) { return x / y; });
+    case Op::equal: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x == y; });
+    case Op::less: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x < y; });
+    case Op::to_float: return narrow_single<E>(c.a);
+    case Op::to_double: return narrow_double<E>(c.a);
+    case Op::truncate: return truncation<E>(c.a);
+    case Op::widen_float: return widening_single<E>(static_cast<std::uint32_t>(c.a.significand));
+    case Op::widen_double: return widening_double<E>(c.a.significand);
+  }
+  return {};
+}
+
+char kind_of(Op op) {
+  switch (op) {
+    case Op::to_float: return 'f';
+    case Op::to_double: return 'd';
+    case Op::equal:
+    case Op::less:
+    case Op::truncate: return 'u';
+    default: return 'x';
+  }
+}
+
+template <typename E>
+class ExtendedWorkedCases : public ::testing::Test {
+ protected:
+  void SetUp() override { establish_settings(); }
+  void TearDown() override { restore_settings(); }
+};
+
+#if defined(TEMPCONV_HAVE_X87_UNIT)
+using Types = ::testing::Types<SoftExtended, X87Extended>;
+#else
+using Types = ::testing::Types<SoftExtended>;
+#endif
+TYPED_TEST_SUITE(ExtendedWorkedCases, Types);
+
+TYPED_TEST(ExtendedWorkedCases, GiveTheHandDerivedEncodingsAndConditions) {
+  for (const Case& c : kCases) {
+    const Outcome expected{c.result, c.result_sign_exponent, c.conditions};
+    const Outcome got = run_case<TypeParam>(c);
+    EXPECT_EQ(got, expected) << c.what << ": a = " << hex80(c.a) << ", b = " << hex80(c.b)
+                             << "\n  expected " << outcome_text(expected, kind_of(c.op)) << "\n  got      "
+                             << outcome_text(got, kind_of(c.op));
+  }
+}
+
+TYPED_TEST(ExtendedWorkedCases, ConditionsStickUntilCleared) {
+  using E = TypeParam;
+  E::clear();
+  E r = E::from_uint(1) / E::from_uint(0);
+  r.settle();
+  E s = E::from_uint(1) + E::from_uint(1);
+  s.settle();
+  EXPECT_EQ(E::raised(), kDivideByZero);
+  E::clear();
+  EXPECT_EQ(E::raised(), 0u);
+}
+
+// Digests (FNV-1a over value bits and conditions, Digest in
+// extended_differential.hpp) of the x87 unit's outcomes for 20000 operand
+// sets per family from seed 7919 + family number, recorded on x86-64 with
+// X87Extended. The x86 build checks the x87 still gives them.
+constexpr std::uint64_t kDigestOperands = 20000;
+constexpr std::uint64_t kDigestSeed = 7919;
+
+struct RecordedDigest {
+  Family family;
+  std::uint64_t digest;
+};
+
+const RecordedDigest kX87Digests[] = {
+    {Family::add, 0xc9c62b8da1a187b6ull},
+    {Family::subtract, 0xf6d7c2a4a1fe16c8ull},
+    {Family::multiply, 0x9e7d0f08769eecbfull},
+    {Family::divide, 0x29888a249c45e66dull},
+    {Family::negate, 0x19b1fc6c7b9268e3ull},
+    {Family::equal, 0x6ee24e1ea1821304ull},
+    {Family::less, 0x41cb4c3c363e4604ull},
+    {Family::less_equal, 0x4577f3cfdcfe9505ull},
+    {Family::greater, 0x8121aa5ede407884ull},
+    {Family::greater_equal, 0x3aa868caf5073706ull},
+    {Family::to_float, 0x7df02b62a1d0371aull},
+    {Family::to_double, 0x53bbc28132d799abull},
+    {Family::truncate, 0x7e0301829427b3bcull},
+    {Family::widen_float, 0x952e1e44edf1c5a7ull},
+    {Family::widen_double, 0x0fac55a18d7a3dcdull},
+    {Family::from_uint, 0x568eae4309899b97ull},
+};
+
+template <typename E>
+std::uint64_t digest_of(Family f) {
+  Operands g(kDigestSeed + static_cast<std::uint64_t>(f));
+  Digest d;
+  run_family(f, kDigestOperands, g, [&](auto, auto run) { d.add(run(E{})); });
+  return d.value;
+}
+
+TYPED_TEST(ExtendedWorkedCases, OutcomesOverSeededOperandsHaveTheX87Digest) {
+  for (const RecordedDigest& r : kX87Digests) {
+    EXPECT_EQ(digest_of<TypeParam>(r.family), r.digest) << family_name(r.family);
+  }
+}
+
+}  // namespace
