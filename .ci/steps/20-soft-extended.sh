@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole test suite with the software extended-precision type forced on
+# x86, then a long run of the software type against the x87 unit.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+jobs=$(nproc)
+start=$SECONDS
+
+cmake -S . -B build-soft -DTEMPCONV_WERROR=ON -DTEMPCONV_SOFT_EXTENDED=ON
+cmake --build build-soft -j "$jobs"
+ctest --test-dir build-soft --output-on-failure -j "$jobs"
+
+# 4 million operand sets per operation family, 64 million operations.
+./build-soft/tests/extended_soak 4000000 1
+
+echo "soft extended: $((SECONDS - start)) s"
