@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -445,6 +446,9 @@ inline const char* family_name(Family f) {
                                       "widen_double", "from_uint"};
   return names[static_cast<int>(f)];
 }
+
+// For GoogleTest's messages about parameterised cases.
+inline void PrintTo(Family f, std::ostream* os) { *os << family_name(f); }
 
 // How a family's outcome is printed: 'x' extended, 'f' single, 'd' double,
 // 'u' an integer or truth value.
