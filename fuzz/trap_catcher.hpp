@@ -1,0 +1,50 @@
+// Catching the floating-point error report inside a fuzz target.
+//
+// In the program, fpu::report_trap writes its two lines and ends the process
+// with status 3. A fuzz target must survive that to go on with the next
+// input, so the targets are linked with
+//   -Wl,--wrap=_ZN8tempconv3fpu11report_trapEj
+// which sends every call of report_trap from the program's own objects
+// (read_real's digit fold, the dialogue's flag tests) to the replacement
+// here. It records the conditions, formats the first line with the program's
+// own format_trap_message, and jumps back to run_guarded, which is where the
+// process would have ended: nothing after the failing operation runs.
+//
+// Only trivially destructible objects live on the frames it jumps over
+// (floats, the scanner, fixed buffers), so skipping them is sound; the x87
+// register stack is empty at any call, so no value is left behind on it.
+#pragma once
+
+#include <csetjmp>
+#include <string>
+
+namespace tempconv::fuzz {
+
+struct TrapRecord {
+  bool trapped = false;
+  unsigned occurred = 0;
+  std::string first_line;  // "Floating point error: <name>.\r\n"
+};
+
+TrapRecord& last_trap();
+
+namespace detail {
+extern std::jmp_buf trap_return;
+extern bool guard_active;
+}  // namespace detail
+
+// Runs `body`; returns true when it ended in the error report.
+template <class Body>
+bool run_guarded(Body&& body) {
+  last_trap() = TrapRecord{};
+  detail::guard_active = true;
+  if (setjmp(detail::trap_return) == 0) {
+    body();
+    detail::guard_active = false;
+    return false;
+  }
+  detail::guard_active = false;
+  return true;
+}
+
+}  // namespace tempconv::fuzz

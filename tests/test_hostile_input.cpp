@@ -1,0 +1,202 @@
+// Hostile standard input through the built program: inputs far longer than
+// any buffer (each must go through in constant memory, its counters
+// saturating), numbers at the edge of the extended range, and binary bytes.
+// Every run must end as a normal end or the overflow report, never by a
+// signal. Peak memory of the giant runs is recorded in docs/robustness.md.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "run_program.hpp"
+
+namespace {
+
+using tempconv::testing::Outcome;
+using tempconv::testing::run_program;
+using tempconv::testing::RunOptions;
+using tempconv::testing::temp_path;
+
+const std::string kFirstPrompt = "Enter the temperature=";
+const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
+const std::string kOverflowReport = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
+
+constexpr std::size_t kTenMillion = 10'000'000;
+constexpr std::size_t kHundredMegabytes = 100u << 20;
+
+// A standard-input file in the test's temporary folder, written in pieces so
+// that the test itself never holds a giant string; removed at the end.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& name) : path_(temp_path(name)), file_(std::fopen(path_.c_str(), "wb")) {}
+  ~InputFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::remove(path_.c_str());
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // `piece` repeated until `bytes` bytes are written (the last copy cut).
+  InputFile& repeat(std::string_view piece, std::size_t bytes) {
+    std::string block;
+    while (block.size() < (1u << 20)) block += piece;
+    for (std::size_t left = bytes; left > 0;) {
+      const std::size_t n = std::min(left, block.size());
+      std::fwrite(block.data(), 1, n, file_);
+      left -= n;
+    }
+    return *this;
+  }
+  InputFile& add(std::string_view text) { return repeat(text, text.size()); }
+
+  Outcome run() {
+    std::fclose(file_);
+    file_ = nullptr;
+    RunOptions options;
+    options.stdin_file = path_;
+    options.timeout_seconds = 120;
+    return run_program(options);
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_;
+};
+
+struct GiantInput {
+  const char* name;
+  std::function<void(InputFile&)> write;
+  std::string out;
+  int status;
+};
+
+TEST(HostileInput, GiantInputsGoThroughWithSaturatingCounters) {
+  const GiantInput cases[] = {
+      {"100 MB of white space of every kind, then the numbers",
+       [](InputFile& f) { f.repeat(" \t\n\v\f\r\n", kHundredMegabytes).add("37 1"); },
+       kPrompts + "Faranheit=98.599998", 0},
+      {"10^7 leading zeros, then 37",
+       [](InputFile& f) { f.repeat("0", kTenMillion).add("37 1"); }, kPrompts + "Faranheit=98.599998", 0},
+      {"a fraction of 10^7 zeros, then 1: zero, far out of range but no trouble",
+       [](InputFile& f) { f.add("0.").repeat("0", kTenMillion).add("1 1"); }, kPrompts + "Faranheit=32", 0},
+      {"a negative exponent of 10^7 digits",
+       [](InputFile& f) { f.add("37e-").repeat("9", kTenMillion).add(" 2"); }, kPrompts + "Celsius=-17.777779", 0},
+      {"a positive exponent of 10^7 digits, as the choice: the largest single value, no result",
+       [](InputFile& f) { f.add("37 1e+").repeat("9", kTenMillion); }, kPrompts, 0},
+      {"an exponent of 10^7 zeros: the exponent value never grows",
+       [](InputFile& f) { f.add("37e").repeat("0", kTenMillion).add(" 1"); }, kPrompts + "Faranheit=98.599998", 0},
+      {"a line of 10^7 bytes after the numbers is left unread",
+       [](InputFile& f) { f.add("37 1").repeat(" 2", kTenMillion); }, kPrompts + "Faranheit=98.599998", 0},
+      {"10^7 digits of junk where the choice should be",
+       [](InputFile& f) { f.add("37 ").repeat("x1", kTenMillion); }, kPrompts, 1},
+  };
+  for (const GiantInput& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputFile file("giant");
+    c.write(file);
+    const Outcome outcome = file.run();
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+struct DigitCase {
+  const char* name;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+std::string digits(char digit, std::size_t count) { return std::string(count, digit); }
+
+// The digit value is the whole number of all digits, the point ignored; it
+// overflows only past the largest extended value, about 1.19e4932.
+TEST(HostileInput, TheDigitValueOverflowsJustPastTheExtendedRange) {
+  const DigitCase cases[] = {
+      {"4932 nines as the choice: below the range, no report", "37 " + digits('9', 4932), kPrompts, "", 0},
+      {"4933 nines as the choice: the report", "37 " + digits('9', 4933), kPrompts, kOverflowReport, 3},
+      {"4933 nines as the temperature: the report before the second prompt", digits('9', 4933) + " 1", kFirstPrompt,
+       kOverflowReport, 3},
+      {"10^4932 has 4933 digits and is still in range", "37 1" + digits('0', 4932), kPrompts, "", 0},
+      {"leading zeros do not count", "37 " + digits('0', 10000) + digits('9', 4932), kPrompts, "", 0},
+      {"the point is ignored: 0.999... with 4933 nines", "37 0." + digits('9', 4933), kPrompts, kOverflowReport, 3},
+      {"4932 nines after the point: the digit value stays in range", "0." + digits('9', 4932) + " 1",
+       kPrompts + "Faranheit=32", "", 0},
+  };
+  for (const DigitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputFile file("digits");
+    file.add(c.input);
+    const Outcome outcome = file.run();
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+struct BinaryCase {
+  const char* name;
+  std::string input;
+  std::string out;
+  int status;
+};
+
+std::string every_byte() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+// Bytes outside the number syntax are ordinary characters that end or fail a
+// number; 0xFF in particular never stands for the end of the input.
+TEST(HostileInput, BinaryBytesEndOrFailNumbersAndNothingElse) {
+  using namespace std::string_literals;
+  const BinaryCase cases[] = {
+      {"0xFF before the temperature", "\xff" "37 1"s, kPrompts, 1},
+      {"0xFF ends the temperature, then fails the choice", "37\xff" "1"s, kPrompts, 1},
+      {"0xFF after both numbers", "37 1\xff\xff\xff"s, kPrompts + "Faranheit=98.599998", 0},
+      {"NUL is no white space", "\0" "37 1"s, kPrompts, 1},
+      {"NUL ends a number", "37\0" "1"s, kPrompts, 1},
+      {"0xA0 (no-break space in Latin-1) is no white space", "\xa0" "37 1"s, kPrompts, 1},
+      {"every byte value in order", every_byte() + every_byte(), kPrompts, 1},
+      {"every byte value after the numbers", "100 2 "s + every_byte(), kPrompts + "Celsius=37.777779", 0},
+  };
+  for (const BinaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = run_program(c.input);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+// A megabyte of pseudo-random bytes (a fixed sequence): whatever it holds,
+// the run ends normally or with the report, never by a signal.
+TEST(HostileInput, RandomBytesEndNormallyOrWithTheReport) {
+  InputFile file("random");
+  std::string block;
+  std::uint32_t state = 4933;
+  for (std::size_t i = 0; i < (1u << 20); ++i) {
+    state = state * 1664525u + 1013904223u;
+    block.push_back(static_cast<char>(state >> 24));
+  }
+  file.add(block);
+  const Outcome outcome = file.run();
+  EXPECT_EQ(outcome.signal, 0);
+  if (outcome.status == 3) {
+    EXPECT_EQ(outcome.err, kOverflowReport);
+  } else {
+    EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << outcome.status;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.compare(0, kPrompts.size(), kPrompts), 0) << outcome.out;
+  }
+}
+
+}  // namespace
