@@ -1,20 +1,37 @@
 // The text console: clearing the screen and waiting for one key.
 //
 // The screen is the controlling terminal (/dev/tty), whatever standard output
-// is connected to; without one, clrscr does nothing. getch takes one byte
-// from handle 0 at the system level, past whatever cin holds.
+// is connected to. A terminal window has no fixed text mode: the erase it is
+// sent blanks every cell of its current size in the attribute in force, so
+// at start only the terminal itself is looked up, writing nothing.
+//
+//   tempconv              clears the window, prompts appear at its top-left
+//   tempconv > out.txt    clears the window; out.txt holds no clearing byte
+//   (no terminal: CI, a daemon, setsid)   clrscr does nothing
+//   TERM=dumb tempconv    clrscr does nothing (such a terminal cannot erase)
+//
+// getch takes one key from handle 0 at the system level, past whatever cin
+// holds. On a terminal it switches, for the wait only, to a mode without
+// echo, line editing or signal keys, and puts the mode found back on every
+// way out: its return, and SIGHUP, SIGINT, SIGQUIT or SIGTERM arriving
+// during the wait (then the process ends by that signal as it would have).
 #pragma once
 
 namespace tempconv::console {
 
-// Takes what the console offers at start. Writes nothing, changes nothing.
+// Looks up the controlling terminal. Writes nothing, changes nothing.
 void set_up();
 
-// Blanks the whole screen in the attribute in force and homes the cursor.
+// Blanks the whole screen in the attribute in force and homes the cursor
+// (ESC [ H, ESC [ 2 J): no attribute reset, nothing to standard output.
 void clrscr();
 
-// One key, no echo, no Enter: its code 0..255 (0 for a key that sends a
-// sequence), or -1 when standard input has ended.
+// One key, no echo, no Enter. Returns its code 0..255:
+//   'a' -> 97, Enter -> 13, Ctrl-C -> 3 (no SIGINT), Ctrl-Z -> 26, lone Esc -> 27,
+//   a key that sends several bytes (cursor keys, F1, ESC [ A, é in UTF-8) -> 0,
+//   with the rest of that key read so that none of it reaches the shell.
+// A key typed ahead is taken first. When handle 0 is not a terminal: its
+// next byte, or -1 at once at its end (or on a failed read).
 int getch();
 
 }  // namespace tempconv::console

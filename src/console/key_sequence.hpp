@@ -1,0 +1,117 @@
+// The bytes of one key press on a terminal.
+//
+// A terminal sends most keys as one byte, but cursor, function and editing
+// keys (and Alt with a key) as an escape sequence, and a character outside
+// ASCII as several UTF-8 bytes. It writes all bytes of one key at once, so a
+// byte that follows within a short gap belongs to the same key, and a key's
+// own grammar says where it ends.
+//
+// finish_key(first, next) takes the rest of the key that began with the
+// byte `first` (0..255), calling next() for each further byte it needs;
+// next() returns that byte, or -1 when none came within the gap. The result
+// is the key's code, 0 for a key of several bytes:
+//
+//   'x'                          -> 'x'   nothing more read
+//   ESC, then nothing            -> 27    a lone Esc
+//   ESC [ A      (cursor up)     -> 0     reads "[A"
+//   ESC O P      (F1, xterm)     -> 0     reads "OP"
+//   ESC [ 1 5 ~  (F5)            -> 0     reads "[15~"
+//   ESC [ 1 ; 5 C (Ctrl-Right)   -> 0     reads "[1;5C"
+//   ESC [ [ A    (F1, Linux console) -> 0 reads "[[A"
+//   ESC ESC [ A  (Alt-Up, rxvt)  -> 0     reads "ESC [A"
+//   ESC x        (Alt-x)         -> 0     reads "x"
+//   C3 A9        (é in UTF-8)    -> 0     reads A9
+//   E9, then nothing             -> 0xE9  a one-byte character (Latin-1)
+//
+// Bytes after the end of the key are not read: for ESC [ A x the "x" is the
+// next key. A sequence cut short by the gap ends where it was cut. Only the
+// byte that breaks a UTF-8 character off (E9 'x' on a Latin-1 terminal typed
+// within the gap) is read although it belongs to the next key.
+#pragma once
+
+namespace tempconv::console {
+
+inline constexpr int kEscape = 0x1B;
+
+// The longest key sequence xterm sends is 14 bytes (ESC [ 2 7 ; 1 6 ; 6 5 5
+// 3 5 ~, a modified key in its modifyOtherKeys form); 32 bounds a key
+// however the terminal spells it, so a flood of bytes cannot keep the wait
+// going.
+inline constexpr int kLongestKey = 32;
+
+namespace key_grammar {
+
+inline bool is_parameter_or_intermediate(int byte) { return byte >= 0x20 && byte <= 0x3F; }
+inline bool is_parameter(int byte) { return byte >= 0x30 && byte <= 0x3F; }
+inline bool is_utf8_continuation(int byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// How many continuation bytes a UTF-8 lead byte announces (0: not a lead).
+inline int utf8_continuations(int byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return 1;
+  if (byte >= 0xE0 && byte <= 0xEF) return 2;
+  if (byte >= 0xF0 && byte <= 0xF4) return 3;
+  return 0;
+}
+
+// After `lead`: its continuation bytes. True when at least one came.
+template <class Next>
+bool take_utf8_rest(int lead, Next& next) {
+  const int expected = utf8_continuations(lead);
+  for (int i = 0; i < expected; ++i) {
+    if (!is_utf8_continuation(next())) return i > 0;
+  }
+  return expected > 0;
+}
+
+// Control sequence (after ESC [): parameter and intermediate bytes up to the
+// final byte 0x40..0x7E. The Linux console's F1..F5 are ESC [ [ A..E.
+template <class Next>
+void take_control_sequence(Next& next) {
+  int byte = next();
+  if (byte == '[') {
+    (void)next();
+    return;
+  }
+  while (is_parameter_or_intermediate(byte)) byte = next();
+}
+
+// Single shift (after ESC O): optional parameter digits, then one final byte.
+template <class Next>
+void take_single_shift(Next& next) {
+  int byte = next();
+  while (is_parameter(byte)) byte = next();
+}
+
+// The rest of an escape sequence whose second byte is `second`.
+template <class Next>
+void take_escape_rest(int second, Next& next) {
+  if (second == '[') {
+    take_control_sequence(next);
+  } else if (second == 'O') {
+    take_single_shift(next);
+  } else if (second == kEscape) {
+    // Alt with a key that sends a sequence itself.
+    const int third = next();
+    if (third >= 0) take_escape_rest(third, next);
+  } else {
+    // Alt with a plain key: that key's byte, with its UTF-8 rest.
+    (void)take_utf8_rest(second, next);
+  }
+}
+
+}  // namespace key_grammar
+
+template <class Next>
+int finish_key(int first, Next&& next) {
+  int budget = kLongestKey;
+  auto bounded = [&]() { return budget-- > 0 ? next() : -1; };
+  if (first == kEscape) {
+    const int second = bounded();
+    if (second < 0) return kEscape;
+    key_grammar::take_escape_rest(second, bounded);
+    return 0;
+  }
+  return key_grammar::take_utf8_rest(first, bounded) ? 0 : first;
+}
+
+}  // namespace tempconv::console

@@ -1,0 +1,106 @@
+// A child process in a real pseudo-terminal, driven as a person would drive
+// it from the keyboard.
+//
+// The child gets the terminal's slave side as its controlling terminal and
+// as handles 0, 1 and 2 (handle 1 may go to a file instead). The test types
+// through the master side and reads everything the terminal shows there,
+// the child's output and the terminal's echo alike, and it looks at the
+// terminal's mode and pending input through its own handle on the slave.
+// Every wait has a deadline; a child still running at the end is killed.
+//
+//   PtySession session(program_body());
+//   ASSERT_TRUE(session.wait_for_output("Enter the temperature="));
+//   session.send("100\r1\r");
+//   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+//   session.send("x");
+//   const PtyEnd end = session.finish();   // end.status == 0
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tempconv::testing {
+
+using namespace std::chrono_literals;
+
+struct PtyOptions {
+  std::optional<std::string> stdout_file;  // handle 1 opened on this file (created, truncated)
+  std::vector<std::string> extra_env;      // NAME=value set in the child (TERM is xterm unless set here)
+  std::vector<int> ignored_signals;        // set to SIG_IGN in the child before the body runs
+};
+
+struct PtyEnd {
+  int status = -1;         // exit status, or -1 when it ended by a signal
+  int signal = 0;          // the signal that ended it, if any
+  bool timed_out = false;  // it had to be killed
+};
+
+// The terminal's size; 24 rows of 80 columns, as a new terminal window.
+inline constexpr unsigned short kPtyRows = 24;
+inline constexpr unsigned short kPtyColumns = 80;
+
+class PtySession {
+ public:
+  using Body = std::function<int()>;
+
+  // Starts `body` in a child on a new terminal; its result is the child's
+  // exit status. The terminal starts in the usual line mode with echo,
+  // plus marks of its own (IXANY, Erase on Ctrl-H), so a mode put back from
+  // anything but the saved one shows.
+  explicit PtySession(Body body, const PtyOptions& options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Types `bytes` on the keyboard.
+  void send(std::string_view bytes);
+  // Reads what the terminal shows until `text` has appeared in it.
+  bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout = 10s);
+  // Reads what the terminal shows until its mode satisfies `test`.
+  bool wait_for_mode(const std::function<bool(const termios&)>& test, std::chrono::milliseconds timeout = 10s);
+  // Reads what the terminal shows for this long.
+  void watch(std::chrono::milliseconds how_long);
+  // The child has not ended yet.
+  bool running();
+  void send_signal(int signal_number);
+  // Waits for the child's end (killing it after the timeout) and reads the
+  // rest of what it showed.
+  PtyEnd finish(std::chrono::milliseconds timeout = 10s);
+
+  // Everything the terminal has shown so far.
+  const std::string& transcript() const { return transcript_; }
+  // The terminal's mode now, and the one it started in.
+  termios mode() const;
+  const termios& initial_mode() const { return initial_mode_; }
+  // Bytes typed that nobody has read yet.
+  int pending_input() const;
+
+ private:
+  bool pump(std::chrono::milliseconds wait);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::optional<PtyEnd> end_;
+  std::string transcript_;
+  termios initial_mode_{};
+};
+
+// A body that runs the built tempconv.
+PtySession::Body program_body();
+
+// Terminal modes: equal in every field a program can set.
+bool same_mode(const termios& a, const termios& b);
+std::string describe_mode(const termios& mode);
+
+// Bytes with control characters spelled out, for failure messages.
+std::string visible(std::string_view bytes);
+
+}  // namespace tempconv::testing

@@ -1,0 +1,264 @@
+// The built program on a real pseudo-terminal, used as a person uses it:
+// what the screen shows, when the program waits, which keys end the key
+// wait, and the terminal's mode after every way out.
+#include <signal.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pty_session.hpp"
+#include "run_program.hpp"
+#include "screen_model.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tempconv::testing::describe_mode;
+using tempconv::testing::kPtyColumns;
+using tempconv::testing::kPtyRows;
+using tempconv::testing::program_body;
+using tempconv::testing::PtyEnd;
+using tempconv::testing::PtyOptions;
+using tempconv::testing::PtySession;
+using tempconv::testing::same_mode;
+using tempconv::testing::Screen;
+using tempconv::testing::visible;
+
+using Lines = std::vector<std::string>;
+
+const std::string kClear = "\x1b[H\x1b[2J";
+const std::string kFirstPrompt = "Enter the temperature=";
+const std::string kSecondPrompt = "Choose a value 1 or 2=";
+
+bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
+
+// The screen after the run, starting from a window full of old text, so a
+// clear that did not happen shows.
+Screen screen_after(const std::string& transcript) {
+  Screen screen(kPtyRows, kPtyColumns, '#');
+  screen.feed(transcript);
+  return screen;
+}
+
+// The terminal as the program found it, and nothing typed left behind.
+void expect_terminal_given_back(const PtySession& session) {
+  EXPECT_TRUE(same_mode(session.mode(), session.initial_mode()))
+      << "now:    " << describe_mode(session.mode()) << "\nbefore: " << describe_mode(session.initial_mode());
+  EXPECT_EQ(session.pending_input(), 0) << "bytes left for the shell";
+}
+
+// Types the two lines of a run and waits until the key wait has begun.
+void answer_and_reach_key_wait(PtySession& session, const std::string& first, const std::string& second) {
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send(first);
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send(second);
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait)) << visible(session.transcript());
+}
+
+TEST(ConsoleOnTerminal, ClearedScreenThenPromptsBeforeInputThenThreeLines) {
+  PtySession session(program_body());
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  // The clear comes first, with nothing before it, and the prompt is on
+  // screen while the program waits for the line.
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + kFirstPrompt));
+  session.watch(200ms);
+  ASSERT_TRUE(session.running());
+  EXPECT_EQ(session.transcript().find(kSecondPrompt), std::string::npos);
+
+  session.send("100\r");
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send("1\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  ASSERT_TRUE(session.wait_for_output("Faranheit=212")) << "the result is on screen during the wait";
+  session.watch(100ms);
+  ASSERT_TRUE(session.running()) << "the key wait ended without a key";
+  session.send("x");
+  const PtyEnd end = session.finish();
+  EXPECT_EQ(end.status, 0);
+
+  const Screen screen = screen_after(session.transcript());
+  EXPECT_EQ(screen.lines(), (Lines{"Enter the temperature=100", "Choose a value 1 or 2=1", "Faranheit=212"}));
+  EXPECT_EQ(screen.cursor(), std::make_pair(2, 13));
+  EXPECT_EQ(visible(screen.not_understood()), "");
+  expect_terminal_given_back(session);
+}
+
+// Line input is the terminal's own: Enter alone and a blank line wait for
+// the next line, and Erase edits the line before it is delivered.
+TEST(ConsoleOnTerminal, LineInputWaitsForAWholeLineAndCanBeEdited) {
+  PtySession session(program_body());
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send("\r");
+  session.send("   \r");
+  session.send("-4");
+  session.watch(300ms);
+  EXPECT_EQ(session.transcript().find(kSecondPrompt), std::string::npos) << visible(session.transcript());
+  session.send("x\b0\r");
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send("2\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("q");
+  EXPECT_EQ(session.finish().status, 0);
+  EXPECT_EQ(screen_after(session.transcript()).lines(),
+            (Lines{"Enter the temperature=", "", "-40", "Choose a value 1 or 2=2", "Celsius=-40"}));
+  expect_terminal_given_back(session);
+}
+
+TEST(ConsoleOnTerminal, TwoNumbersOnOneLineNeedNoSecondLine) {
+  PtySession session(program_body());
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send("100 2\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send(" ");
+  EXPECT_EQ(session.finish().status, 0);
+  EXPECT_EQ(screen_after(session.transcript()).lines(),
+            (Lines{"Enter the temperature=100 2", "Choose a value 1 or 2=Celsius=37.777779"}));
+  expect_terminal_given_back(session);
+}
+
+// Everything typed at once, the key included, before the program has read
+// a thing: the key is still there for the key wait.
+TEST(ConsoleOnTerminal, KeyTypedAheadEndsTheWait) {
+  PtySession session(program_body());
+  session.send("100\r1\rk");
+  const PtyEnd end = session.finish(5s);
+  ASSERT_FALSE(end.timed_out) << "the key typed ahead was lost";
+  EXPECT_EQ(end.status, 0);
+  expect_terminal_given_back(session);
+}
+
+struct KeyCase {
+  const char* name;
+  std::string typed;
+};
+
+const KeyCase kKeys[] = {
+    {"letter", "x"},          {"enter", "\r"},           {"space", " "},
+    {"ctrl_c", "\x03"},       {"ctrl_z", "\x1a"},        {"ctrl_backslash", "\x1c"},
+    {"ctrl_d", "\x04"},       {"lone_escape", "\x1b"},   {"cursor_up", "\x1b[A"},
+    {"f1", "\x1bOP"},         {"f5", "\x1b[15~"},        {"ctrl_right", "\x1b[1;5C"},
+    {"alt_x", "\x1bx"},       {"e_acute_utf8", "\xc3\xa9"},
+};
+
+// Named in failure messages by its name, not its bytes.
+void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
+
+class KeyEndingTheWait : public ::testing::TestWithParam<KeyCase> {};
+
+// Any key ends the wait and the normal end follows: status 0, no signal
+// from Ctrl-C, Ctrl-Z or Ctrl-\, nothing echoed, none of a cursor or
+// function key's bytes left over for the shell, the mode as it was.
+TEST_P(KeyEndingTheWait, NormalEndNothingShownNothingLeft) {
+  PtySession session(program_body());
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  session.send(GetParam().typed);
+  const PtyEnd end = session.finish();
+  ASSERT_FALSE(end.timed_out);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.status, 0);
+  const Screen screen = screen_after(session.transcript());
+  EXPECT_EQ(screen.lines(), (Lines{"Enter the temperature=100", "Choose a value 1 or 2=1", "Faranheit=212"}));
+  EXPECT_EQ(visible(screen.not_understood()), "");
+  expect_terminal_given_back(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyEndingTheWait, ::testing::ValuesIn(kKeys),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The overflow report ends the run before the key wait: status 3, the two
+// lines on the screen, the mode untouched.
+TEST(ConsoleOnTerminal, OverflowEndsWithTheModeAsItWas) {
+  PtySession session(program_body());
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send("1e38\r");
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send("1\r");
+  const PtyEnd end = session.finish();
+  ASSERT_FALSE(end.timed_out) << "waited for a key after the overflow";
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(screen_after(session.transcript()).lines(),
+            (Lines{"Enter the temperature=1e38", "Choose a value 1 or 2=1", "Floating point error: Overflow.",
+                   "Abnormal program termination"}));
+  expect_terminal_given_back(session);
+}
+
+class SignalDuringTheWait : public ::testing::TestWithParam<int> {};
+
+// Killed, hung up or quit while it waits for the key: the terminal gets its
+// mode back and the process still ends by that very signal.
+TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
+  const int signal_number = GetParam();
+  PtySession session(program_body());
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  session.send_signal(signal_number);
+  const PtyEnd end = session.finish();
+  ASSERT_FALSE(end.timed_out);
+  EXPECT_EQ(end.signal, signal_number);
+  EXPECT_EQ(end.status, -1);
+  expect_terminal_given_back(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWait, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT),
+                         [](const auto& case_info) { return std::string(sigabbrev_np(case_info.param)); });
+
+// Started with hang-ups ignored (nohup): they stay ignored during the wait.
+TEST(ConsoleOnTerminal, IgnoredHangupStaysIgnoredDuringTheWait) {
+  PtyOptions options;
+  options.ignored_signals = {SIGHUP};
+  PtySession session(program_body(), options);
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  session.send_signal(SIGHUP);
+  session.watch(200ms);
+  ASSERT_TRUE(session.running());
+  EXPECT_TRUE(in_key_wait(session.mode()));
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+  expect_terminal_given_back(session);
+}
+
+// Standard output to a file, the terminal still the controlling one: the
+// terminal is cleared, the file holds the dialogue and not a byte of the
+// clearing.
+TEST(ConsoleOnTerminal, OutputToAFileStillClearsTheTerminal) {
+  PtyOptions options;
+  options.stdout_file = tempconv::testing::temp_path("console-output.txt");
+  PtySession session(program_body(), options);
+  ASSERT_TRUE(session.wait_for_output(kClear));
+  session.send("100\r1\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n"));
+  EXPECT_EQ(visible(tempconv::testing::read_file(*options.stdout_file)),
+            visible(kFirstPrompt + kSecondPrompt + "Faranheit=212"));
+  expect_terminal_given_back(session);
+}
+
+// A terminal that says it cannot erase gets no escape bytes.
+TEST(ConsoleOnTerminal, DumbTerminalIsNotSentTheClear) {
+  PtyOptions options;
+  options.extra_env = {"TERM=dumb"};
+  PtySession session(program_body(), options);
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+  EXPECT_EQ(visible(session.transcript()), visible(kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"));
+}
+
+// No terminal at all (a job, CI): the clear does nothing and fails nothing,
+// the key is the next byte of the input, and at its end the wait returns.
+TEST(ConsoleWithoutTerminal, NoClearAndTheKeyIsTheNextInputByte) {
+  for (const std::string input : {"100 1\nx", "100 1\n", "100 1"}) {
+    const auto outcome = tempconv::testing::run_program(input);
+    EXPECT_EQ(outcome.status, 0) << visible(input);
+    EXPECT_EQ(visible(outcome.out), visible(kFirstPrompt + kSecondPrompt + "Faranheit=212")) << visible(input);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+}  // namespace
