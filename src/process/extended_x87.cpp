@@ -36,7 +36,7 @@ X87Extended X87Extended::from_parts(bool negative, int exponent, std::uint64_t s
   return X87Extended(v);
 }
 
-std::uint32_t X87Extended::truncate() const {
+std::uint32_t X87Extended::truncate_by_control_word() const {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(v_));
 }
 
@@ -44,7 +44,7 @@ bool X87Extended::sign_bit() const { return (encoding_of(v_).sign_exponent & 0x8
 int X87Extended::biased_exponent() const { return encoding_of(v_).sign_exponent & 0x7FFF; }
 std::uint64_t X87Extended::significand() const { return encoding_of(v_).significand; }
 
-unsigned X87Extended::raised() {
+unsigned X87Extended::raised_by_library() {
   std::uint16_t status;
   asm volatile("fnstsw %0" : "=m"(status)::"memory");
   const auto sse = static_cast<unsigned>(std::fetestexcept(FE_ALL_EXCEPT));

@@ -8,9 +8,22 @@
 //
 // Conditions go to the x87 status word; raised() reads it together with the
 // SSE flags, clear() clears both.
+//
+// truncate() and raised() run once per digit in reading and writing numbers,
+// so both are inline and avoid the slow paths: truncation uses fisttp (SSE3),
+// which truncates whatever the rounding mode, instead of switching the
+// control word around fistp; raised() reads the two flag registers directly
+// instead of calling fetestexcept. Results and conditions are those of the
+// slow paths, which remain for processors without SSE3 and for 32-bit x86.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
+
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define TEMPCONV_X87_ASK_FOR_SSE3 1
+#endif
 
 #include "conditions.hpp"
 
@@ -58,7 +71,15 @@ class X87Extended {
   }
 
   // The integer part of a value in [0, 2^32), rounded toward zero.
-  std::uint32_t truncate() const;
+  std::uint32_t truncate() const {
+#if defined(__SSE3__)
+    return truncate_by_fisttp();
+#elif defined(TEMPCONV_X87_ASK_FOR_SSE3)
+    return CPU_FEATURE_ACTIVE(SSE3) ? truncate_by_fisttp() : truncate_by_control_word();
+#else
+    return truncate_by_control_word();
+#endif
+  }
 
   // Forces the value to be computed here, before whatever follows (a flag test).
   void settle() { asm volatile("" : "+t"(v_)::"memory"); }
@@ -68,7 +89,18 @@ class X87Extended {
   int biased_exponent() const;
   std::uint64_t significand() const;
 
-  static unsigned raised();
+  static unsigned raised() {
+#if defined(__x86_64__)
+    std::uint16_t status;
+    std::uint32_t sse;
+    asm volatile("fnstsw %0" : "=a"(status)::"memory");
+    asm volatile("stmxcsr %0" : "=m"(sse)::"memory");
+    // As fetestexcept reads them: the SSE denormal flag is not one of FE_ALL_EXCEPT.
+    return (status | (sse & FE_ALL_EXCEPT)) & kAllConditions & ~kStackFault;
+#else
+    return raised_by_library();
+#endif
+  }
   static void clear();
 
   long double native() const { return v_; }
@@ -76,6 +108,17 @@ class X87Extended {
 
  private:
   explicit X87Extended(long double v) : v_(v) {}
+
+  // fistp under a control word switched to truncation: what the compiler
+  // makes of a conversion to an integer.
+  std::uint32_t truncate_by_control_word() const;
+  std::uint32_t truncate_by_fisttp() const {
+    std::int64_t whole;
+    asm volatile("fisttpll %0" : "=m"(whole) : "t"(v_) : "st", "memory");
+    return static_cast<std::uint32_t>(whole);
+  }
+  static unsigned raised_by_library();
+
   long double v_ = 0.0L;
 };
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "digit_source.hpp"
 #include "extended.hpp"
 
 namespace tempconv::streams {
@@ -32,24 +33,56 @@ int binary_exponent(std::uint32_t magnitude) {
   return (31 - std::countl_zero(magnitude)) - 149;
 }
 
-// 10^n in extended precision: square while n is even, multiply in while odd.
-Extended power_of_ten(int n) {
-  Extended p = Extended::from_uint(1);
-  Extended b = Extended::from_uint(10);
-  while (n > 0) {
-    if (n % 2 == 0) {
-      b = b * b;
-      n /= 2;
-    } else {
-      p = p * b;
-      n -= 1;
-    }
-  }
-  return p;
+// 10^n in extended precision for 0 <= n <= 44 (the largest |e| of any
+// float, a subnormal one): the values of binary powering from P = 1, B = 10,
+// squaring B while n is even and multiplying it into P while n is odd, each
+// product rounded to 64 bits. Printed from that powering as exponent and
+// significand (value = significand x 2^(exponent - 63)); a test recomputes
+// every entry. Up to 10^27 the powers are exact.
+struct PowerBits {
+  int exponent;
+  std::uint64_t significand;
+};
+constexpr PowerBits kPowersOfTen[45] = {
+    {0, 0x8000000000000000ull},    {3, 0xA000000000000000ull},
+    {6, 0xC800000000000000ull},    {9, 0xFA00000000000000ull},
+    {13, 0x9C40000000000000ull},    {16, 0xC350000000000000ull},
+    {19, 0xF424000000000000ull},    {23, 0x9896800000000000ull},
+    {26, 0xBEBC200000000000ull},    {29, 0xEE6B280000000000ull},
+    {33, 0x9502F90000000000ull},    {36, 0xBA43B74000000000ull},
+    {39, 0xE8D4A51000000000ull},    {43, 0x9184E72A00000000ull},
+    {46, 0xB5E620F480000000ull},    {49, 0xE35FA931A0000000ull},
+    {53, 0x8E1BC9BF04000000ull},    {56, 0xB1A2BC2EC5000000ull},
+    {59, 0xDE0B6B3A76400000ull},    {63, 0x8AC7230489E80000ull},
+    {66, 0xAD78EBC5AC620000ull},    {69, 0xD8D726B7177A8000ull},
+    {73, 0x878678326EAC9000ull},    {76, 0xA968163F0A57B400ull},
+    {79, 0xD3C21BCECCEDA100ull},    {83, 0x84595161401484A0ull},
+    {86, 0xA56FA5B99019A5C8ull},    {89, 0xCECB8F27F4200F3Aull},
+    {93, 0x813F3978F8940984ull},    {96, 0xA18F07D736B90BE5ull},
+    {99, 0xC9F2C9CD04674EDFull},    {102, 0xFC6F7C4045812296ull},
+    {106, 0x9DC5ADA82B70B59Eull},    {109, 0xC5371912364CE306ull},
+    {112, 0xF684DF56C3E01BC7ull},    {116, 0x9A130B963A6C115Cull},
+    {119, 0xC097CE7BC90715B3ull},    {122, 0xF0BDC21ABB48DB20ull},
+    {126, 0x96769950B50D88F4ull},    {129, 0xBC143FA4E250EB31ull},
+    {132, 0xEB194F8E1AE525FDull},    {136, 0x92EFD1B8D0CF37BEull},
+    {139, 0xB7ABC627050305AEull},    {142, 0xE596B7B0C643C71Aull},
+    {146, 0x8F7E32CE7BEA5C70ull},
+};
+
+}  // namespace
+
+Extended extended_power_of_ten(int n) {
+  const PowerBits& bits = kPowersOfTen[n];
+  return Extended::from_parts(false, bits.exponent, bits.significand);
 }
 
+namespace {
+
+// Writes into the caller's RealText, which format_real returns by name, so
+// the characters are stored once, where the caller reads them.
 class TextBuilder {
  public:
+  explicit TextBuilder(RealText& text) : text_(text) {}
   void put(char c) { text_.chars[text_.length++] = c; }
   void put(std::string_view s) {
     for (char c : s) put(c);
@@ -59,13 +92,13 @@ class TextBuilder {
     while (text_.length > 0 && text_.chars[text_.length - 1] == '0') --text_.length;
     if (text_.length > 0 && text_.chars[text_.length - 1] == '.') --text_.length;
   }
-  RealText text() const { return text_; }
 
  private:
-  RealText text_{{}, 0};
+  RealText& text_;
 };
 
-// Takes one digit off the front of m, which lies in [0, 10).
+// Takes one digit off the front of m, which lies in [0, 10), with Extended
+// operations: the slow way, for values that DigitSource cannot hold.
 char next_digit(Extended& m) {
   const std::uint32_t d = m.truncate();
   m = (m - Extended::from_uint(d)) * Extended::from_uint(10);
@@ -73,10 +106,11 @@ char next_digit(Extended& m) {
 }
 
 // Digits with n = e + 1 before the point and p after it, trailing zeros cut.
-void put_digits(TextBuilder& out, Extended& m, int e, int p) {
+template <typename NextDigit>
+void put_digits(TextBuilder& out, int e, int p, NextDigit next_digit) {
   int n = e + 1;
   if (n > 0) {
-    for (int i = 0; i < n; ++i) out.put(next_digit(m));
+    for (int i = 0; i < n; ++i) out.put(next_digit());
   } else {
     out.put('0');
   }
@@ -86,10 +120,19 @@ void put_digits(TextBuilder& out, Extended& m, int e, int p) {
       out.put('0');
       ++n;
     } else {
-      out.put(next_digit(m));
+      out.put(next_digit());
     }
   }
   out.trim_fraction();
+}
+
+void put_digits(TextBuilder& out, Extended m, int e, int p) {
+  DigitSource digits;
+  if (digits.load(m)) {
+    put_digits(out, e, p, [&digits] { return digits.next(); });
+  } else {
+    put_digits(out, e, p, [&m] { return next_digit(m); });
+  }
 }
 
 }  // namespace
@@ -98,14 +141,15 @@ RealText format_real(float value, int precision) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  TextBuilder out;
+  RealText text{{}, 0};
+  TextBuilder out(text);
   if (magnitude >= 0x7F800000u) {
     if (magnitude > 0x7F800000u) {
       out.put("nan");
     } else {
       out.put(negative ? "-inf" : "inf");
     }
-    return out.text();
+    return text;
   }
 
   const int p = precision <= 0 ? 6 : std::min(precision, kMaxPrecision);
@@ -116,7 +160,7 @@ RealText format_real(float value, int precision) {
     const Extended v = Extended::widen(std::bit_cast<float>(magnitude));
     // 2466 / 8192 = 0.301025390625, just under log10(2); division truncates toward zero.
     e = 2466 * binary_exponent(magnitude) / 8192;
-    m = e > 0 ? v / power_of_ten(e) : e < 0 ? v * power_of_ten(-e) : v;
+    m = e > 0 ? v / extended_power_of_ten(e) : e < 0 ? v * extended_power_of_ten(-e) : v;
     if (m < Extended::from_uint(1)) {
       m = m * Extended::from_uint(10);
       e -= 1;
@@ -145,7 +189,7 @@ RealText format_real(float value, int precision) {
     out.put(static_cast<char>('0' + x / 10 % 10));
     out.put(static_cast<char>('0' + x % 10));
   }
-  return out.text();
+  return text;
 }
 
 }  // namespace tempconv::streams

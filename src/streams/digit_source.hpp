@@ -1,0 +1,81 @@
+// Digit extraction without the floating-point unit.
+//
+// Writing a number takes digits off a scaled extended value m in [0, 10):
+// d = m truncated, then m = (m - d) x 10, the subtraction exact and the
+// product rounded to 64 significant bits, ties to even. DigitSource gives the
+// same digits and the same m from integer arithmetic, holding m exactly as
+// its integer part and its fraction in units of 2^-64:
+//   - m - d is the fraction itself, exactly as the extended subtraction gives it;
+//   - the product 10 x fraction is formed exactly (at most 68 bits) and rounded
+//     to 64 significant bits as the extended multiplication rounds it. Its
+//     bits stay at or above 2^-64, since the fraction's are, multiplying by
+//     10 moves them up and rounding only clears low bits.
+// It holds any m in [1/2, 16) and zero; m below 1/2 would need fraction bits
+// under 2^-64.
+//
+//   load(9.5): next() gives '9', then m is 5 exactly: '5', then '0' for ever.
+//   load(0x1.cccccccccccccccep+0): '1'; 10 x 0x0.cccccccccccccccep+0 is
+//   8 + 3 x 2^-62, which rounds to 8 + 2^-60: '8', then m = 10 x 2^-60 ...
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "extended.hpp"
+
+namespace tempconv::streams {
+
+class DigitSource {
+ public:
+  // Takes m; false (and nothing taken) when m is outside [1/2, 16) and not zero.
+  bool load(fpu::Extended m) {
+    const std::uint64_t significand = m.significand();
+    if (significand == 0) {
+      whole_ = 0;
+      fraction_ = 0;
+      return true;
+    }
+    // m = significand x 2^(exponent - 63); the integer part takes the top
+    // exponent + 1 bits.
+    const int exponent = m.biased_exponent() - 16383;
+    if (exponent < -1 || exponent > 3) return false;
+    whole_ = static_cast<std::uint32_t>(exponent < 0 ? 0 : significand >> (63 - exponent));
+    fraction_ = significand << (exponent + 1);
+    return true;
+  }
+
+  // The digit character of the integer part, '0' + d (d up to 15), and m
+  // moves on to (m - d) x 10.
+  char next() {
+    const char digit = static_cast<char>('0' + whole_);
+    // 10 x fraction as high:low words, from the 32-bit halves.
+    const std::uint64_t low_part = (fraction_ & 0xFFFFFFFFu) * 10;
+    const std::uint64_t high_part = (fraction_ >> 32) * 10;
+    std::uint64_t low = (high_part << 32) + low_part;
+    std::uint64_t high = (high_part >> 32) + (low < low_part ? 1 : 0);
+    if (high != 0) {
+      // The product has 64 + s significant bits: round off the low s.
+      const auto s = static_cast<int>(std::bit_width(high));
+      std::uint64_t kept = (high << (64 - s)) | (low >> s);
+      const std::uint64_t dropped = low & ((std::uint64_t{1} << s) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (s - 1);
+      const bool carry_out = (dropped > half || (dropped == half && (kept & 1) != 0)) && ++kept == 0;
+      if (carry_out) {
+        high = std::uint64_t{1} << s;
+        low = 0;
+      } else {
+        high = kept >> (64 - s);
+        low = kept << s;
+      }
+    }
+    whole_ = static_cast<std::uint32_t>(high);
+    fraction_ = low;
+    return digit;
+  }
+
+ private:
+  std::uint32_t whole_ = 0;
+  std::uint64_t fraction_ = 0;
+};
+
+}  // namespace tempconv::streams
