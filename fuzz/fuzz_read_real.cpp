@@ -12,7 +12,8 @@
 //   - a read on a failed stream consumes nothing, reads nothing from the
 //     device, flushes nothing and leaves its target alone;
 //   - a read on a good stream flushes the tied stream first;
-//   - a successful conversion leaves no trapping condition raised;
+//   - a read that does not end in the report leaves no trapping condition
+//     raised (a later fold or flag test would take it for its own);
 //   - the error report comes only for a number of 4933 or more significant
 //     digits, always for 4934 or more, and then names Overflow.
 #include <bit>
@@ -97,6 +98,9 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
     FUZZ_CHECK(failed_before == !step.performed, "read %d: stream failed %d, model %d", i, failed_before,
                !step.performed);
     const bool trapped = run_guarded([&] { streams::read_real(in, target); });
+    // Taken before the checks below, whose own arithmetic (strtold of a
+    // huge text) raises conditions of its own.
+    const unsigned raised = fpu::Extended::raised();
     const std::uint32_t after = std::bit_cast<std::uint32_t>(target);
 
     if (trapped) {
@@ -117,6 +121,7 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
       continue;
     }
 
+    FUZZ_CHECK((raised & fpu::kTrapping) == 0, "read %d left conditions 0x%x raised", i, raised);
     FUZZ_CHECK(digit_overflow(step.read) != DigitOverflow::certain, "read %d: no report for %zu significant digits",
                i, step.read.significant_digits());
     FUZZ_CHECK(tie_device.pending() == 0 && fake_output().written.size() == static_cast<std::size_t>(i) + 1,
@@ -128,14 +133,15 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
       FUZZ_CHECK(matches(target, expected), "read %d stored %a (%08x), expected %a%s", i,
                  static_cast<double>(target), after, static_cast<double>(expected.value),
                  expected.exact ? " exactly" : " within one step");
-      FUZZ_CHECK((fpu::Extended::raised() & fpu::kTrapping) == 0, "read %d left conditions 0x%x raised", i,
-                 fpu::Extended::raised());
     } else {
       FUZZ_CHECK(in.end_of_input() == step.read.end_mark, "read %d: end mark %d, model %d", i, in.end_of_input(),
                  step.read.end_mark);
       FUZZ_CHECK(after == before, "failed read %d wrote the target: %08x -> %08x", i, before, after);
     }
     position = step.read.next;
+    // The program's conditions held nothing that traps (checked above) and
+    // nothing reads the others; drop the ones the checks raised.
+    fpu::Extended::clear();
   }
 
   std::string rest;
