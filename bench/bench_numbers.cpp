@@ -235,15 +235,18 @@ BENCHMARK(BM_read_real_stream)->Arg(0)->Arg(1);
 BENCHMARK(BM_strtof)->Arg(0)->Arg(1);
 BENCHMARK(BM_from_chars)->Arg(0)->Arg(1);
 
-// The console table as usual, and the time per call of each run kept for
-// the ratios.
+// The console table as usual, and for the ratios the time per call of each
+// benchmark, the fastest of its repetitions (--benchmark_repetitions=N):
+// on a shared machine the fastest run is the one least disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        const double ns = run.GetAdjustedRealTime();
+        const auto [at, added] = nanoseconds_.try_emplace(run.benchmark_name(), ns);
+        if (!added && ns < at->second) at->second = ns;
       }
     }
   }

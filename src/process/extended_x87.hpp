@@ -19,6 +19,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
@@ -42,7 +43,11 @@ class X87Extended {
   static X87Extended widen(double d) { return X87Extended(static_cast<long double>(d)); }
   static X87Extended from_uint(std::uint32_t u) { return X87Extended(static_cast<long double>(u)); }
   // sign * significand * 2^(exponent - 63); significand has its top bit set or is 0.
-  static X87Extended from_parts(bool negative, int exponent, std::uint64_t significand);
+  static X87Extended from_parts(bool negative, int exponent, std::uint64_t significand) {
+    const auto biased = static_cast<std::uint16_t>((exponent + 16383) | (negative ? 0x8000 : 0));
+    const auto sign_only = static_cast<std::uint16_t>(negative ? 0x8000 : 0);
+    return from_encoding({significand, significand == 0 ? sign_only : biased});
+  }
 
   friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.v_ + b.v_); }
   friend X87Extended operator-(X87Extended a, X87Extended b) { return X87Extended(a.v_ - b.v_); }
@@ -85,9 +90,9 @@ class X87Extended {
   void settle() { asm volatile("" : "+t"(v_)::"memory"); }
 
   // Sign, biased exponent and significand of the 80-bit encoding.
-  bool sign_bit() const;
-  int biased_exponent() const;
-  std::uint64_t significand() const;
+  bool sign_bit() const { return (encoding().sign_exponent & 0x8000) != 0; }
+  int biased_exponent() const { return encoding().sign_exponent & 0x7FFF; }
+  std::uint64_t significand() const { return encoding().significand; }
 
   static unsigned raised() {
 #if defined(__x86_64__)
@@ -108,6 +113,30 @@ class X87Extended {
 
  private:
   explicit X87Extended(long double v) : v_(v) {}
+
+  // The 80 bits of a long double: the significand in the low eight bytes,
+  // sign and exponent in the next two (the rest is padding).
+  struct Encoding {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+  };
+  static_assert(sizeof(long double) >= 10);
+  Encoding encoding() const {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &v_, sizeof v_);
+    Encoding e{};
+    std::memcpy(&e.significand, bytes, 8);
+    std::memcpy(&e.sign_exponent, bytes + 8, 2);
+    return e;
+  }
+  static X87Extended from_encoding(Encoding e) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &e.significand, 8);
+    std::memcpy(bytes + 8, &e.sign_exponent, 2);
+    long double v;
+    std::memcpy(&v, bytes, sizeof v);
+    return X87Extended(v);
+  }
 
   // fistp under a control word switched to truncation: what the compiler
   // makes of a conversion to an integer.

@@ -50,7 +50,18 @@ class NumberScanner {
   };
 
   // Feeds the next character (a byte 0..255, or kEnd).
-  Step feed(int c);
+  Step feed(int c) {
+    // Inline, the common case: one more digit of the mantissa while the digit
+    // value is an integer that the fold keeps exact.
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digit <= 9 && exact_folds_ && integer_digit_value_ <= kLargestExactFold &&
+        (state_ == State::integer || state_ == State::fraction)) {
+      if (state_ == State::fraction && fraction_count_ < kFractionCountLimit) ++fraction_count_;
+      integer_digit_value_ = integer_digit_value_ * 10 + digit;
+      return Step::take;
+    }
+    return feed_any(c);
+  }
 
   // Valid after Step::done.
   DecimalNumber number() const;
@@ -58,10 +69,27 @@ class NumberScanner {
  private:
   enum class State { start, after_sign, integer, point_first, fraction, exponent_mark, exponent_sign, exponent_digits };
 
+  // Digit values up to this fold exactly: 10 x 1844674407370955160 + 9 is
+  // 18446744073709551609, just under 2^64, and every integer below 2^64 is
+  // exact in extended precision. (floor((2^64 - 1 - 9) / 10).)
+  static constexpr std::uint64_t kLargestExactFold = 1844674407370955160u;
+  // Far beyond the decimal exponent limit plus the largest exponent value, so a
+  // saturated count still clamps the decimal exponent to the same end.
+  static constexpr std::int32_t kFractionCountLimit = 1'000'000'000;
+
+  Step feed_any(int c);
   Step fold_digit(int digit);
   Step digit_into_fraction(int digit);
 
   State state_ = State::start;
+  // The digit value is held as an exact integer while it is below 2^64,
+  // in extended precision from the first fold that would leave that range.
+  // Such folds raise nothing, so the conditions read at the first fold are
+  // what every later one would read: exact_folds_ is set once they have been
+  // read (and found clear) while the value is still an integer.
+  bool digit_value_is_integer_ = true;
+  bool exact_folds_ = false;
+  std::uint64_t integer_digit_value_ = 0;
   Extended digit_value_{};
   std::int32_t fraction_count_ = 0;
   std::int32_t exponent_value_ = 0;
@@ -83,8 +111,10 @@ struct Converted {
 // decimal exponents -307..308, powers of ten in double precision).
 Converted decimal_to_extended(const DecimalNumber& number);
 
-// 10^n for 0 <= n <= 308 by binary powering: each product rounded to
-// extended, then to double.
+// 10^n for 0 <= n <= 308 as binary powering forms it (from t = 1, B = 10:
+// t = t x B for each set bit of n from the lowest, B = B x B between them),
+// each product rounded to extended, then to double; taken from a table.
+//   power_of_ten(22) == 1e22 exactly;  power_of_ten(23) == 0x1.52d02c7e14af6p+76
 double power_of_ten(int n);
 
 struct Stored {

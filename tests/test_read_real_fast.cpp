@@ -1,0 +1,99 @@
+// The fast parts of number reading against the slow, literal way: the table
+// of double powers of ten against binary powering, and the digit value
+// folded as an exact integer against folding it in extended precision, also
+// where it leaves the integer range and when a trapping condition is pending.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "extended.hpp"
+#include "fp_environment.hpp"
+#include "number_scan.hpp"
+#include "power_of_ten_reference.hpp"
+
+namespace {
+
+using tempconv::fpu::Extended;
+using tempconv::streams::NumberScanner;
+
+class FastReadReal : public ::testing::Test {
+ protected:
+  void SetUp() override { tempconv::fpu::establish_settings(); }
+  void TearDown() override { tempconv::fpu::restore_settings(); }
+};
+
+TEST_F(FastReadReal, EveryTablePowerOfTenIsTheBinaryPoweringResult) {
+  for (int n = 0; n <= 308; ++n) {
+    const double table = tempconv::streams::power_of_ten(n);
+    const double powered = tempconv::reference::reference_double_power_of_ten(n);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(table), std::bit_cast<std::uint64_t>(powered))
+        << "10^" << n << ": " << std::hexfloat << table << " instead of " << powered;
+  }
+}
+
+// The digits folded one by one in extended precision: value x 10, rounded,
+// plus the digit, rounded.
+Extended folded(const std::string& digits) {
+  Extended value = Extended::from_uint(0);
+  for (char c : digits) value = value * Extended::from_uint(10) + Extended::from_uint(static_cast<std::uint32_t>(c - '0'));
+  return value;
+}
+
+Extended scanned(const std::string& text) {
+  NumberScanner scanner;
+  for (char c : text) {
+    EXPECT_EQ(scanner.feed(static_cast<unsigned char>(c)), NumberScanner::Step::take) << text;
+  }
+  EXPECT_EQ(scanner.feed(tempconv::streams::kEnd), NumberScanner::Step::done) << text;
+  return scanner.number().digit_value;
+}
+
+void expect_same_digit_value(const std::string& digits, const std::string& text) {
+  const Extended expected = folded(digits);
+  const Extended got = scanned(text);
+  EXPECT_EQ(got.biased_exponent(), expected.biased_exponent()) << text;
+  EXPECT_EQ(got.significand(), expected.significand()) << text << std::hex << ": 0x" << got.significand()
+                                                       << " instead of 0x" << expected.significand();
+}
+
+TEST_F(FastReadReal, DigitValueIsTheExtendedFoldAcrossTheIntegerRange) {
+  // Around 2^64: the last value kept as an integer, 2^64 - 1, 2^64, and
+  // values past it that round; then leading zeros and long fractions.
+  for (const std::string digits :
+       {"18446744073709551609", "18446744073709551610", "18446744073709551615", "18446744073709551616",
+        "18446744073709551617", "18446744073709551625", "184467440737095516150", "99999999999999999999",
+        "0000000000000000000000000000012", "1", "0", "123456789012345678901234567890"}) {
+    expect_same_digit_value(digits, digits);
+  }
+  expect_same_digit_value("184467440737095516170", "1844674407370.95516170");
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> length(1, 30);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits;
+    const int n = length(random);
+    for (int k = 0; k < n; ++k) digits += static_cast<char>('0' + digit(random));
+    std::string text = digits;
+    text.insert(static_cast<std::size_t>(i) % (digits.size() + 1), ".");
+    expect_same_digit_value(digits, text);
+  }
+}
+
+TEST_F(FastReadReal, TrappingConditionPendingAtTheFirstDigitIsAnOverflow) {
+  // An overflow raised before the number and never cleared: the first fold
+  // reports it, as a fold in extended precision followed by the flag test would.
+  Extended huge = Extended::from_parts(false, 16383, ~std::uint64_t{0});
+  huge = huge * Extended::from_uint(2);
+  huge.settle();
+  NumberScanner scanner;
+  EXPECT_EQ(scanner.feed('-'), NumberScanner::Step::take);
+  EXPECT_EQ(scanner.feed('7'), NumberScanner::Step::overflow);
+  Extended::clear();
+  NumberScanner after_clear;
+  EXPECT_EQ(after_clear.feed('7'), NumberScanner::Step::take);
+}
+
+}  // namespace
