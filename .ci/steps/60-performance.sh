@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The fast number routines against their literal reference on a large
+# sample of float bit patterns (every 97th pattern of both signs and six
+# whole binades, at every precision), then the figures: the number
+# benchmarks' ratios and the cost of one whole run next to /bin/true and a
+# minimal C program. Only the comparison can fail the step; the figures are
+# printed for the record, since a shared CI machine makes timings noisy.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build-bench
+cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DTEMPCONV_BENCH=ON -DTEMPCONV_TESTS=OFF -DTEMPCONV_SANITIZE=OFF
+cmake --build "$build" -j "$(nproc)" --target tempconv bench_numbers
+
+echo "-- format_real against the reference"
+"$build/bench/bench_numbers" --check=97
+
+echo "-- number benchmarks"
+"$build/bench/bench_numbers" --benchmark_min_time=0.1 --benchmark_repetitions=3 || true
+
+echo "-- one whole run"
+bench/startup.sh "$build" || true
