@@ -21,11 +21,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#define TEMPCONV_X87_ASK_FOR_SSE3 1
-#endif
-
 #include "conditions.hpp"
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -55,7 +50,9 @@ class X87Extended {
   friend X87Extended operator/(X87Extended a, X87Extended b) { return X87Extended(a.v_ / b.v_); }
   X87Extended operator-() const { return X87Extended(-v_); }
 
-  // Quiet comparisons (fucomi): no condition for ordered operands.
+  // Comparisons raise no condition for ordered operands. (g++ compiles ==
+  // to the quiet fucomi and the relations to fcomi, which would raise
+  // invalid operation for a NaN; the program never compares one.)
   friend bool operator==(X87Extended a, X87Extended b) { return a.v_ == b.v_; }
   friend bool operator<(X87Extended a, X87Extended b) { return a.v_ < b.v_; }
   friend bool operator<=(X87Extended a, X87Extended b) { return a.v_ <= b.v_; }
@@ -79,8 +76,8 @@ class X87Extended {
   std::uint32_t truncate() const {
 #if defined(__SSE3__)
     return truncate_by_fisttp();
-#elif defined(TEMPCONV_X87_ASK_FOR_SSE3)
-    return CPU_FEATURE_ACTIVE(SSE3) ? truncate_by_fisttp() : truncate_by_control_word();
+#elif defined(__x86_64__)
+    return __builtin_cpu_supports("sse3") ? truncate_by_fisttp() : truncate_by_control_word();
 #else
     return truncate_by_control_word();
 #endif
