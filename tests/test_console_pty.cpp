@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "pty_session.hpp"
+#include "dialogue_texts.hpp"
 #include "run_program.hpp"
 #include "screen_model.hpp"
 
 namespace {
 
+using tempconv::testing::kFirstPrompt;
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
 using tempconv::testing::kPtyColumns;
@@ -31,7 +33,6 @@ using tempconv::testing::visible;
 using Lines = std::vector<std::string>;
 
 const std::string kClear = "\x1b[H\x1b[2J";
-const std::string kFirstPrompt = "Enter the temperature=";
 const std::string kSecondPrompt = "Choose a value 1 or 2=";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }

@@ -12,6 +12,7 @@
 #include "conditions.hpp"
 #include "extended.hpp"
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
 
 namespace {
 
@@ -23,14 +24,7 @@ std::string hex(float v) {
   return buffer;
 }
 
-class Conversion : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tempconv::fpu::establish_settings();
-    tempconv::fpu::Extended::clear();
-  }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-};
+class Conversion : public tempconv::testing::UnderProgramSettings {};
 
 TEST_F(Conversion, WorkedValues) {
   struct Row {

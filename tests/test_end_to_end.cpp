@@ -11,14 +11,14 @@
 #include <chrono>
 #include <string>
 
+#include "dialogue_texts.hpp"
 #include "run_program.hpp"
 
 namespace {
 
+using tempconv::testing::kPrompts;
 using tempconv::testing::run_program;
 using tempconv::testing::RunOptions;
-
-const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
 
 struct Dialogue {
   const char* input;

@@ -19,21 +19,22 @@
 
 #include "fake_io.hpp"
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
+#include "dialogue_texts.hpp"
 #include "run_program.hpp"
 #include "streams.hpp"
 
 namespace {
 
+using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kPrompts;
+using tempconv::testing::kOverflowReport;
 using tempconv::testing::FakeIo;
 using tempconv::testing::Outcome;
 using tempconv::testing::program_path;
 using tempconv::testing::run_program;
 using tempconv::testing::RunOptions;
 using tempconv::testing::temp_path;
-
-const std::string kFirstPrompt = "Enter the temperature=";
-const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
-const std::string kOverflowReport = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
 // ---- the built program ----------------------------------------------------
 
@@ -227,14 +228,8 @@ TEST(FailingDevices, TheReportReachesStandardErrorWhenStandardOutputIsGone) {
 
 // ---- the system-call seam -------------------------------------------------
 
-class FailingDevicesAtTheSeam : public ::testing::Test {
+class FailingDevicesAtTheSeam : public tempconv::testing::UnderProgramSettings {
  protected:
-  void SetUp() override {
-    tempconv::fpu::establish_settings();
-    FakeIo::reset();
-  }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-
   tempconv::streams::OutputDevice device_{1, FakeIo::calls()};
   tempconv::streams::OutStream cout_{device_, nullptr, false};
   tempconv::streams::InStream cin_{0, FakeIo::calls(), &cout_};

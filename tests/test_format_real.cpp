@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
 
 namespace {
 
@@ -27,11 +28,7 @@ std::string hex(float v) {
 
 std::string text_of(float v, int precision = 0) { return std::string(format_real(v, precision).view()); }
 
-class FormatReal : public ::testing::Test {
- protected:
-  void SetUp() override { tempconv::fpu::establish_settings(); }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-};
+class FormatReal : public tempconv::testing::UnderProgramSettings {};
 
 struct Example {
   std::uint32_t bits;

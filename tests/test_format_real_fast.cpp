@@ -17,6 +17,7 @@
 #include "format_real.hpp"
 #include "format_real_reference.hpp"
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
 
 namespace {
 
@@ -25,11 +26,7 @@ using tempconv::reference::reference_format_real;
 using tempconv::streams::DigitSource;
 using tempconv::streams::format_real;
 
-class FastFormatReal : public ::testing::Test {
- protected:
-  void SetUp() override { tempconv::fpu::establish_settings(); }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-};
+class FastFormatReal : public tempconv::testing::UnderProgramSettings {};
 
 std::string bits_text(const Extended& x) {
   char buffer[64];

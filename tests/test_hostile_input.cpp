@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue_texts.hpp"
 #include "run_program.hpp"
 
 namespace {
 
+using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kPrompts;
+using tempconv::testing::kOverflowReport;
 using tempconv::testing::Outcome;
 using tempconv::testing::run_program;
 using tempconv::testing::RunOptions;
 using tempconv::testing::temp_path;
-
-const std::string kFirstPrompt = "Enter the temperature=";
-const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
-const std::string kOverflowReport = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
 constexpr std::size_t kTenMillion = 10'000'000;
 constexpr std::size_t kHundredMegabytes = 100u << 20;

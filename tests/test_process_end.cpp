@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "dialogue_texts.hpp"
 #include "run_program.hpp"
 
 namespace {
 
+using tempconv::testing::kPrompts;
+using tempconv::testing::kOverflowReport;
 using tempconv::testing::run_program;
 using tempconv::testing::RunOptions;
-
-const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
-const std::string kOverflowReport = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
 TEST(ProcessEnd, OverflowStoringNineTimesTheTemperature) {
   for (const char* input : {"1e38\n1\n", "1e38\n2\n", "-1e38\n1\n", "1e39\n1\n", "-1e39\n2\n", "3.78091522e37\n1\n",

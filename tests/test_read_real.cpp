@@ -12,6 +12,7 @@
 
 #include "fake_io.hpp"
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
 #include "number_scan.hpp"
 #include "streams.hpp"
 
@@ -48,14 +49,8 @@ std::string drain(InStream& in) {
   return rest;
 }
 
-class ReadReal : public ::testing::Test {
+class ReadReal : public tempconv::testing::UnderProgramSettings {
  protected:
-  void SetUp() override {
-    tempconv::fpu::establish_settings();
-    FakeIo::reset();
-  }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-
   OutputDevice device_{1, FakeIo::calls()};
   OutStream out_{device_, nullptr, false};
   InStream in_{0, FakeIo::calls(), &out_};

@@ -11,6 +11,7 @@
 
 #include "extended.hpp"
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
 #include "number_scan.hpp"
 #include "power_of_ten_reference.hpp"
 
@@ -19,11 +20,7 @@ namespace {
 using tempconv::fpu::Extended;
 using tempconv::streams::NumberScanner;
 
-class FastReadReal : public ::testing::Test {
- protected:
-  void SetUp() override { tempconv::fpu::establish_settings(); }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-};
+class FastReadReal : public tempconv::testing::UnderProgramSettings {};
 
 TEST_F(FastReadReal, EveryTablePowerOfTenIsTheBinaryPoweringResult) {
   for (int n = 0; n <= 308; ++n) {

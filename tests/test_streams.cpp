@@ -7,6 +7,7 @@
 
 #include "fake_io.hpp"
 #include "fp_environment.hpp"
+#include "program_settings.hpp"
 #include "streams.hpp"
 
 namespace {
@@ -17,14 +18,8 @@ using tempconv::streams::OutputDevice;
 using tempconv::streams::OutStream;
 using tempconv::testing::FakeIo;
 
-class Streams : public ::testing::Test {
+class Streams : public tempconv::testing::UnderProgramSettings {
  protected:
-  void SetUp() override {
-    tempconv::fpu::establish_settings();
-    FakeIo::reset();
-  }
-  void TearDown() override { tempconv::fpu::restore_settings(); }
-
   OutputDevice device_{1, FakeIo::calls()};
 };
 

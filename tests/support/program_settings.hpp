@@ -1,0 +1,24 @@
+// A fixture for tests of the number routines: they run under the program's
+// floating-point settings with clear flags and a fresh fake device, and the
+// environment found before is put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "extended.hpp"
+#include "fake_io.hpp"
+#include "fp_environment.hpp"
+
+namespace tempconv::testing {
+
+class UnderProgramSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fpu::establish_settings();
+    fpu::Extended::clear();
+    FakeIo::reset();
+  }
+  void TearDown() override { fpu::restore_settings(); }
+};
+
+}  // namespace tempconv::testing
