@@ -97,20 +97,16 @@ class TextBuilder {
   RealText& text_;
 };
 
-// Takes one digit off the front of m, which lies in [0, 10), with Extended
-// operations: the slow way, for values that DigitSource cannot hold.
-char next_digit(Extended& m) {
-  const std::uint32_t d = m.truncate();
-  m = (m - Extended::from_uint(d)) * Extended::from_uint(10);
-  return static_cast<char>('0' + d);
-}
-
-// Digits with n = e + 1 before the point and p after it, trailing zeros cut.
-template <typename NextDigit>
-void put_digits(TextBuilder& out, int e, int p, NextDigit next_digit) {
+// Digits of m with n = e + 1 before the point and p after it, trailing zeros
+// cut. m is zero or lies in [1, 10) here, which DigitSource always holds:
+// scaling leaves every float's m in [1, 20), and values from 10 on are
+// always rounded and so brought below 10 (their k is at least p).
+void put_digits(TextBuilder& out, Extended m, int e, int p) {
+  DigitSource digits;
+  digits.load(m);
   int n = e + 1;
   if (n > 0) {
-    for (int i = 0; i < n; ++i) out.put(next_digit());
+    for (int i = 0; i < n; ++i) out.put(digits.next());
   } else {
     out.put('0');
   }
@@ -120,19 +116,10 @@ void put_digits(TextBuilder& out, int e, int p, NextDigit next_digit) {
       out.put('0');
       ++n;
     } else {
-      out.put(next_digit());
+      out.put(digits.next());
     }
   }
   out.trim_fraction();
-}
-
-void put_digits(TextBuilder& out, Extended m, int e, int p) {
-  DigitSource digits;
-  if (digits.load(m)) {
-    put_digits(out, e, p, [&digits] { return digits.next(); });
-  } else {
-    put_digits(out, e, p, [&m] { return next_digit(m); });
-  }
 }
 
 }  // namespace
