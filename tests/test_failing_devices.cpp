@@ -233,6 +233,16 @@ class FailingDevicesAtTheSeam : public tempconv::testing::UnderProgramSettings {
   tempconv::streams::OutputDevice device_{1, FakeIo::calls()};
   tempconv::streams::OutStream cout_{device_, nullptr, false};
   tempconv::streams::InStream cin_{0, FakeIo::calls(), &cout_};
+
+  // The dialogue's writes and reads, in its order, with T shown as the result.
+  void converse(float& T, float& a) {
+    cout_ << kFirstPrompt.c_str();
+    tempconv::streams::read_real(cin_, T);
+    cout_ << "Choose a value 1 or 2=";
+    tempconv::streams::read_real(cin_, a);
+    cout_ << "Faranheit=" << T;
+    cout_.flush();
+  }
 };
 
 // The dialogue's reads and writes when every call is first interrupted and
@@ -246,12 +256,7 @@ TEST_F(FailingDevicesAtTheSeam, EveryCallInterruptedAndEveryTransferOneByte) {
 
   float T = 0.0f;
   float a = 0.0f;
-  cout_ << kFirstPrompt.c_str();
-  tempconv::streams::read_real(cin_, T);
-  cout_ << "Choose a value 1 or 2=";
-  tempconv::streams::read_real(cin_, a);
-  cout_ << "Faranheit=" << T;
-  cout_.flush();
+  converse(T, a);
 
   EXPECT_EQ(T, 37.0f);
   EXPECT_EQ(a, 1.0f);
@@ -267,12 +272,7 @@ TEST_F(FailingDevicesAtTheSeam, AnOutputFailureDoesNotReachTheReads) {
   FakeIo::writes = {{-1, 0}, {-1, EPIPE}};
   float T = 0.0f;
   float a = 0.0f;
-  cout_ << kFirstPrompt.c_str();
-  tempconv::streams::read_real(cin_, T);
-  cout_ << "Choose a value 1 or 2=";
-  tempconv::streams::read_real(cin_, a);
-  cout_ << "Faranheit=" << T;
-  cout_.flush();
+  converse(T, a);
 
   EXPECT_EQ(T, 37.0f);
   EXPECT_EQ(a, 1.0f);
