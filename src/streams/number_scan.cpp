@@ -116,18 +116,17 @@ bool is_exponent_mark(int c) { return c == 'e' || c == 'E'; }
 }  // namespace
 
 NumberScanner::Step NumberScanner::fold_digit(int digit) {
-  if (digit_value_is_integer_) {
-    if (!exact_folds_) {
-      if ((Extended::raised() & fpu::kTrapping) != 0) return Step::overflow;
-      exact_folds_ = true;
-    }
+  if (fold_ == Fold::first) {
+    if ((Extended::raised() & fpu::kTrapping) != 0) return Step::overflow;
+    fold_ = Fold::exact_integer;
+  }
+  if (fold_ == Fold::exact_integer) {
     if (integer_digit_value_ <= kLargestExactFold) {
       integer_digit_value_ = integer_digit_value_ * 10 + static_cast<std::uint64_t>(digit);
       return Step::take;
     }
     digit_value_ = exact_integer(integer_digit_value_);
-    digit_value_is_integer_ = false;
-    exact_folds_ = false;
+    fold_ = Fold::extended;
   }
   digit_value_ = digit_value_ * Extended::from_uint(10);
   digit_value_ = digit_value_ + Extended::from_uint(static_cast<std::uint32_t>(digit));
@@ -201,7 +200,7 @@ NumberScanner::Step NumberScanner::feed_any(int c) {
 DecimalNumber NumberScanner::number() const {
   const std::int64_t exponent = exponent_minus_ ? -std::int64_t{exponent_value_} : std::int64_t{exponent_value_};
   const std::int64_t decimal = std::clamp(exponent - fraction_count_, -kDecimalExponentLimit, kDecimalExponentLimit);
-  const Extended digit_value = digit_value_is_integer_ ? exact_integer(integer_digit_value_) : digit_value_;
+  const Extended digit_value = fold_ == Fold::extended ? digit_value_ : exact_integer(integer_digit_value_);
   return DecimalNumber{digit_value, static_cast<std::int32_t>(decimal), minus_};
 }
 

@@ -54,7 +54,7 @@ class NumberScanner {
     // Inline, the common case: one more digit of the mantissa while the digit
     // value is an integer that the fold keeps exact.
     const auto digit = static_cast<unsigned>(c - '0');
-    if (digit <= 9 && exact_folds_ && integer_digit_value_ <= kLargestExactFold &&
+    if (digit <= 9 && fold_ == Fold::exact_integer && integer_digit_value_ <= kLargestExactFold &&
         (state_ == State::integer || state_ == State::fraction)) {
       if (state_ == State::fraction && fraction_count_ < kFractionCountLimit) ++fraction_count_;
       integer_digit_value_ = integer_digit_value_ * 10 + digit;
@@ -82,13 +82,13 @@ class NumberScanner {
   Step digit_into_fraction(int digit);
 
   State state_ = State::start;
-  // The digit value is held as an exact integer while it is below 2^64,
-  // in extended precision from the first fold that would leave that range.
-  // Such folds raise nothing, so the conditions read at the first fold are
-  // what every later one would read: exact_folds_ is set once they have been
-  // read (and found clear) while the value is still an integer.
-  bool digit_value_is_integer_ = true;
-  bool exact_folds_ = false;
+  // How digits are folded. The digit value is held as an exact integer while
+  // it is below 2^64, in extended precision from the first fold that would
+  // leave that range. Integer folds raise nothing, so the conditions read at
+  // the first fold are what every later one would read: they are read once,
+  // on the way from `first` to `exact_integer`.
+  enum class Fold { first, exact_integer, extended };
+  Fold fold_ = Fold::first;
   std::uint64_t integer_digit_value_ = 0;
   Extended digit_value_{};
   std::int32_t fraction_count_ = 0;
