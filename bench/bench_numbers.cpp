@@ -28,12 +28,12 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion.hpp"
-#include "format_real.hpp"
-#include "format_real_reference.hpp"
-#include "fp_environment.hpp"
-#include "number_scan.hpp"
-#include "streams.hpp"
+#include "app/conversion.hpp"
+#include "streams/format_real.hpp"
+#include "reference/format_real_reference.hpp"
+#include "fpu/fp_environment.hpp"
+#include "streams/number_scan.hpp"
+#include "streams/streams.hpp"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // only counts (and notes how much standard output had been written by then)
 // and getch takes the next byte of the fake standard input, past whatever
 // cin holds, as the real one does when handle 0 is not a terminal.
-#include "console.hpp"
-#include "fake_console.hpp"
+#include "console/console.hpp"
+#include "fuzz/fake_console.hpp"
 
 #include <unistd.h>
 
-#include "fake_device.hpp"
-#include "sys_io.hpp"
+#include "fuzz/fake_device.hpp"
+#include "sys/sys_io.hpp"
 
 namespace tempconv::fuzz {
 

@@ -1,4 +1,4 @@
-#include "fake_device.hpp"
+#include "fuzz/fake_device.hpp"
 
 #include <algorithm>
 #include <cerrno>

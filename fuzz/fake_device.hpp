@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys_io.hpp"
+#include "sys/sys_io.hpp"
 
 namespace tempconv::fuzz {
 

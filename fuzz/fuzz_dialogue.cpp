@@ -32,16 +32,16 @@
 #include <memory>
 #include <string>
 
-#include "conditions.hpp"
-#include "dialogue.hpp"
-#include "extended.hpp"
-#include "fake_console.hpp"
-#include "fake_device.hpp"
-#include "fp_environment.hpp"
-#include "fuzz_check.hpp"
-#include "real_text.hpp"
-#include "streams.hpp"
-#include "trap_catcher.hpp"
+#include "fpu/conditions.hpp"
+#include "app/dialogue.hpp"
+#include "fpu/extended.hpp"
+#include "fuzz/fake_console.hpp"
+#include "fuzz/fake_device.hpp"
+#include "fpu/fp_environment.hpp"
+#include "fuzz/fuzz_check.hpp"
+#include "fuzz/real_text.hpp"
+#include "streams/streams.hpp"
+#include "fuzz/trap_catcher.hpp"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "format_real.hpp"
-#include "fp_environment.hpp"
-#include "fuzz_check.hpp"
-#include "real_text.hpp"
+#include "streams/format_real.hpp"
+#include "fpu/fp_environment.hpp"
+#include "fuzz/fuzz_check.hpp"
+#include "fuzz/real_text.hpp"
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "conditions.hpp"
-#include "extended.hpp"
-#include "fake_device.hpp"
-#include "fp_environment.hpp"
-#include "fuzz_check.hpp"
-#include "input_model.hpp"
-#include "number_scan.hpp"
-#include "streams.hpp"
-#include "trap_catcher.hpp"
+#include "fpu/conditions.hpp"
+#include "fpu/extended.hpp"
+#include "fuzz/fake_device.hpp"
+#include "fpu/fp_environment.hpp"
+#include "fuzz/fuzz_check.hpp"
+#include "fuzz/input_model.hpp"
+#include "streams/number_scan.hpp"
+#include "streams/streams.hpp"
+#include "fuzz/trap_catcher.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "input_model.hpp"
+#include "fuzz/input_model.hpp"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "real_text.hpp"
+#include "fuzz/real_text.hpp"
 
 #include <cstdlib>
 #include <string>

@@ -1,9 +1,9 @@
-#include "trap_catcher.hpp"
+#include "fuzz/trap_catcher.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "trap.hpp"
+#include "fpu/trap.hpp"
 
 namespace tempconv::fuzz {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "extended_differential.hpp"
-#include "fp_environment.hpp"
+#include "support/extended_differential.hpp"
+#include "fpu/fp_environment.hpp"
 
 namespace {
 

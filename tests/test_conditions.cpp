@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "conditions.hpp"
-#include "trap.hpp"
+#include "fpu/conditions.hpp"
+#include "fpu/trap.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "console.hpp"
-#include "pty_session.hpp"
+#include "console/console.hpp"
+#include "support/pty_session.hpp"
 
 namespace {
 

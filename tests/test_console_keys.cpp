@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "key_sequence.hpp"
-#include "pty_session.hpp"
+#include "console/key_sequence.hpp"
+#include "support/pty_session.hpp"
 
 namespace {
 

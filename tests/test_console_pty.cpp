@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.hpp"
-#include "dialogue_texts.hpp"
-#include "run_program.hpp"
-#include "screen_model.hpp"
+#include "support/pty_session.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/run_program.hpp"
+#include "support/screen_model.hpp"
 
 namespace {
 

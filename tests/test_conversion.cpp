@@ -1,6 +1,6 @@
 // The dialogue's arithmetic against the worked values, bit for bit, and the
 // choice test.
-#include "conversion.hpp"
+#include "app/conversion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "conditions.hpp"
-#include "extended.hpp"
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
+#include "fpu/conditions.hpp"
+#include "fpu/extended.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
 
 namespace {
 

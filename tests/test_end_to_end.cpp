@@ -11,8 +11,8 @@
 #include <chrono>
 #include <string>
 
-#include "dialogue_texts.hpp"
-#include "run_program.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 

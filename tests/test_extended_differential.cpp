@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "extended_differential.hpp"
-#include "fp_environment.hpp"
+#include "support/extended_differential.hpp"
+#include "fpu/fp_environment.hpp"
 
 namespace {
 

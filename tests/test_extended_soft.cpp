@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "conditions.hpp"
-#include "extended_differential.hpp"
-#include "fp_environment.hpp"
+#include "fpu/conditions.hpp"
+#include "support/extended_differential.hpp"
+#include "fpu/fp_environment.hpp"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <fstream>
 #include <string>
 
-#include "fake_io.hpp"
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
-#include "dialogue_texts.hpp"
-#include "run_program.hpp"
-#include "streams.hpp"
+#include "support/fake_io.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/run_program.hpp"
+#include "streams/streams.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // format_real against the worked examples, the notation boundaries, and a
 // seeded sweep against glibc's exact decimal conversion as an oracle.
-#include "format_real.hpp"
+#include "streams/format_real.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
 
 namespace {
 

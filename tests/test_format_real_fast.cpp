@@ -12,12 +12,12 @@
 #include <random>
 #include <string>
 
-#include "digit_source.hpp"
-#include "extended.hpp"
-#include "format_real.hpp"
-#include "format_real_reference.hpp"
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
+#include "streams/digit_source.hpp"
+#include "fpu/extended.hpp"
+#include "streams/format_real.hpp"
+#include "reference/format_real_reference.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The floating-point settings of the run, and that the environment found at
 // start comes back at the end.
-#include "fp_environment.hpp"
+#include "fpu/fp_environment.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue_texts.hpp"
-#include "run_program.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "dialogue_texts.hpp"
-#include "run_program.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 

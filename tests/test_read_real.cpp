@@ -10,11 +10,11 @@
 #include <random>
 #include <string>
 
-#include "fake_io.hpp"
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
-#include "number_scan.hpp"
-#include "streams.hpp"
+#include "support/fake_io.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
+#include "streams/number_scan.hpp"
+#include "streams/streams.hpp"
 
 namespace {
 

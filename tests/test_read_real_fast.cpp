@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "extended.hpp"
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
-#include "number_scan.hpp"
-#include "power_of_ten_reference.hpp"
+#include "fpu/extended.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
+#include "streams/number_scan.hpp"
+#include "reference/power_of_ten_reference.hpp"
 
 namespace {
 

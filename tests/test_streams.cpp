@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
-#include "fake_io.hpp"
-#include "fp_environment.hpp"
-#include "program_settings.hpp"
-#include "streams.hpp"
+#include "support/fake_io.hpp"
+#include "fpu/fp_environment.hpp"
+#include "support/program_settings.hpp"
+#include "streams/streams.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The retry rules of the system-call helpers.
-#include "sys_io.hpp"
+#include "sys/sys_io.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "fake_io.hpp"
+#include "support/fake_io.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "conversion.hpp"
+#include "app/conversion.hpp"
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::app {
 

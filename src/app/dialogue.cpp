@@ -1,9 +1,9 @@
-#include "dialogue.hpp"
+#include "app/dialogue.hpp"
 
-#include "console.hpp"
-#include "conversion.hpp"
-#include "streams.hpp"
-#include "trap.hpp"
+#include "console/console.hpp"
+#include "app/conversion.hpp"
+#include "streams/streams.hpp"
+#include "fpu/trap.hpp"
 
 namespace tempconv::app {
 

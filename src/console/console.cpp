@@ -1,4 +1,4 @@
-#include "console.hpp"
+#include "console/console.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "key_sequence.hpp"
-#include "sys_io.hpp"
+#include "console/key_sequence.hpp"
+#include "sys/sys_io.hpp"
 
 namespace tempconv::console {
 

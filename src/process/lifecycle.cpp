@@ -1,13 +1,13 @@
-#include "lifecycle.hpp"
+#include "process/lifecycle.hpp"
 
 #include <csignal>
 #include <cstdlib>
 
-#include "console.hpp"
-#include "dialogue.hpp"
-#include "fp_environment.hpp"
-#include "streams.hpp"
-#include "trap.hpp"
+#include "console/console.hpp"
+#include "app/dialogue.hpp"
+#include "fpu/fp_environment.hpp"
+#include "streams/streams.hpp"
+#include "fpu/trap.hpp"
 
 namespace tempconv::process {
 

@@ -21,7 +21,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::streams {
 

@@ -1,11 +1,11 @@
-#include "format_real.hpp"
+#include "streams/format_real.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-#include "digit_source.hpp"
-#include "extended.hpp"
+#include "streams/digit_source.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::streams {
 

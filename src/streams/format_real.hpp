@@ -25,7 +25,7 @@
 
 #include <string_view>
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::streams {
 

@@ -1,9 +1,9 @@
-#include "number_scan.hpp"
+#include "streams/number_scan.hpp"
 
 #include <algorithm>
 #include <bit>
 
-#include "conditions.hpp"
+#include "fpu/conditions.hpp"
 
 namespace tempconv::streams {
 

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::streams {
 

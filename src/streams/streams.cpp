@@ -1,4 +1,4 @@
-#include "streams.hpp"
+#include "streams/streams.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "format_real.hpp"
-#include "number_scan.hpp"
-#include "trap.hpp"
+#include "streams/format_real.hpp"
+#include "streams/number_scan.hpp"
+#include "fpu/trap.hpp"
 
 namespace tempconv::streams {
 

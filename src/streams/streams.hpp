@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "sys_io.hpp"
+#include "sys/sys_io.hpp"
 
 namespace tempconv::streams {
 

@@ -1,11 +1,11 @@
-#include "format_real_reference.hpp"
+#include "reference/format_real_reference.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string_view>
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::reference {
 

@@ -7,7 +7,7 @@
 //   reference_format_real(16777216.0f, 6).view()           == "1.677722e+07"
 #pragma once
 
-#include "format_real.hpp"
+#include "streams/format_real.hpp"
 
 namespace tempconv::reference {
 

@@ -7,7 +7,7 @@
 //   reference_double_power_of_ten(308) == 0x1.1ccf385ebc8a3p+1023
 #pragma once
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::reference {
 

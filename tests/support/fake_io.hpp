@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "sys_io.hpp"
+#include "sys/sys_io.hpp"
 
 namespace tempconv::testing {
 

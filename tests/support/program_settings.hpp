@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "extended.hpp"
-#include "fake_io.hpp"
-#include "fp_environment.hpp"
+#include "fpu/extended.hpp"
+#include "support/fake_io.hpp"
+#include "fpu/fp_environment.hpp"
 
 namespace tempconv::testing {
 

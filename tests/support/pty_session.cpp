@@ -1,4 +1,4 @@
-#include "pty_session.hpp"
+#include "support/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "run_program.hpp"
+#include "support/run_program.hpp"
 
 namespace tempconv::testing {
 

@@ -1,4 +1,4 @@
-#include "screen_model.hpp"
+#include "support/screen_model.hpp"
 
 namespace tempconv::testing {
 

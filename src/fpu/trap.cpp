@@ -1,10 +1,10 @@
-#include "trap.hpp"
+#include "fpu/trap.hpp"
 
 #include <unistd.h>
 
 #include <cstring>
 
-#include "sys_io.hpp"
+#include "sys/sys_io.hpp"
 
 namespace tempconv::fpu {
 

@@ -32,7 +32,7 @@
 
 #include <cstdint>
 
-#include "conditions.hpp"
+#include "fpu/conditions.hpp"
 
 namespace tempconv::fpu {
 

@@ -13,8 +13,8 @@
 // only inside the key wait, which does no arithmetic.
 #pragma once
 
-#include "conditions.hpp"
-#include "extended.hpp"
+#include "fpu/conditions.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::fpu {
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "conditions.hpp"
-#include "extended_soft.hpp"
+#include "fpu/conditions.hpp"
+#include "fpu/extended_soft.hpp"
 #if defined(__x86_64__) || defined(__i386__)
-#include "extended_x87.hpp"
+#include "fpu/extended_x87.hpp"
 #define TEMPCONV_HAVE_X87_UNIT 1
 #endif
 

@@ -1,8 +1,8 @@
-#include "fp_environment.hpp"
+#include "fpu/fp_environment.hpp"
 
 #include <cfenv>
 
-#include "extended.hpp"
+#include "fpu/extended.hpp"
 
 namespace tempconv::fpu {
 

@@ -1,4 +1,4 @@
-#include "extended_x87.hpp"
+#include "fpu/extended_x87.hpp"
 
 #include <cfenv>
 

@@ -8,12 +8,12 @@
 #pragma once
 
 #if defined(TEMPCONV_SOFT_EXTENDED) && TEMPCONV_SOFT_EXTENDED
-#include "extended_soft.hpp"
+#include "fpu/extended_soft.hpp"
 namespace tempconv::fpu {
 using Extended = SoftExtended;
 }
 #else
-#include "extended_x87.hpp"
+#include "fpu/extended_x87.hpp"
 namespace tempconv::fpu {
 using Extended = X87Extended;
 }

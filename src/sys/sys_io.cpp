@@ -1,4 +1,4 @@
-#include "sys_io.hpp"
+#include "sys/sys_io.hpp"
 
 #include <unistd.h>
 

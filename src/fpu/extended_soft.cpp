@@ -1,4 +1,4 @@
-#include "extended_soft.hpp"
+#include "fpu/extended_soft.hpp"
 
 #include <bit>
 

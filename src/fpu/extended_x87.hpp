@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conditions.hpp"
+#include "fpu/conditions.hpp"
 
 #if !defined(__x86_64__) && !defined(__i386__)
 #error "extended_x87.hpp needs an x86 target"
