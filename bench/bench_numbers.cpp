@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "app/conversion.hpp"
-#include "streams/format_real.hpp"
-#include "reference/format_real_reference.hpp"
 #include "fpu/fp_environment.hpp"
+#include "reference/format_real_reference.hpp"
+#include "streams/format_real.hpp"
 #include "streams/number_scan.hpp"
 #include "streams/streams.hpp"
 
@@ -138,7 +138,8 @@ void BM_to_chars_fixed6(benchmark::State& state) {
   std::size_t i = 0;
   char buffer[64];
   for (auto _ : state) {
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, values[i++ & (kSetSize - 1)], std::chars_format::fixed, 6);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, values[i++ & (kSetSize - 1)], std::chars_format::fixed, 6);
     benchmark::DoNotOptimize(r.ptr);
     benchmark::DoNotOptimize(buffer);
   }
@@ -154,13 +155,10 @@ float scan_and_convert(std::string_view text) {
   for (;;) {
     const int c = at < text.size() ? static_cast<unsigned char>(text[at]) : tempconv::streams::kEnd;
     switch (scanner.feed(c)) {
-      case tempconv::streams::NumberScanner::Step::take:
-        ++at;
-        continue;
+      case tempconv::streams::NumberScanner::Step::take: ++at; continue;
       case tempconv::streams::NumberScanner::Step::done:
         return tempconv::streams::convert_number(scanner.number()).value;
-      default:
-        return 0.0f;
+      default: return 0.0f;
     }
   }
 }
@@ -269,8 +267,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto x = nanoseconds_.find(a);
     const auto y = nanoseconds_.find(b);
     if (x == nanoseconds_.end() || y == nanoseconds_.end()) return;
-    std::printf("  %-34s %-15s %6.3f  (%.1f ns / %.1f ns)\n", what, set, x->second / y->second, x->second,
-                y->second);
+    std::printf("  %-34s %-15s %6.3f  (%.1f ns / %.1f ns)\n", what, set, x->second / y->second, x->second, y->second);
   }
 
   std::map<std::string, double> nanoseconds_;

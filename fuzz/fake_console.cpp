@@ -3,8 +3,8 @@
 // only counts (and notes how much standard output had been written by then)
 // and getch takes the next byte of the fake standard input, past whatever
 // cin holds, as the real one does when handle 0 is not a terminal.
-#include "console/console.hpp"
 #include "fuzz/fake_console.hpp"
+#include "console/console.hpp"
 
 #include <unistd.h>
 

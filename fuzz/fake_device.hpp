@@ -43,8 +43,8 @@ struct FakeInput {
 struct FakeOutput {
   std::string written;
   int write_calls = 0;
-  bool interrupt = false;       // some calls fail with EINTR
-  bool short_writes = false;    // some calls take only part of what they are given
+  bool interrupt = false;             // some calls fail with EINTR
+  bool short_writes = false;          // some calls take only part of what they are given
   std::size_t fail_after = SIZE_MAX;  // once this many bytes are written, calls fail (ENOSPC)
   Schedule schedule;
 };

@@ -32,16 +32,16 @@
 #include <memory>
 #include <string>
 
-#include "fpu/conditions.hpp"
 #include "app/dialogue.hpp"
+#include "fpu/conditions.hpp"
 #include "fpu/extended.hpp"
+#include "fpu/fp_environment.hpp"
 #include "fuzz/fake_console.hpp"
 #include "fuzz/fake_device.hpp"
-#include "fpu/fp_environment.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/real_text.hpp"
-#include "streams/streams.hpp"
 #include "fuzz/trap_catcher.hpp"
+#include "streams/streams.hpp"
 
 namespace {
 
@@ -87,7 +87,8 @@ void check_result(const std::string& result, const Numbers& n) {
              static_cast<double>(n.a));
   const std::string_view text = std::string_view(result).substr(label.size());
   const RealTextShape shape = parse_real_text(text, 6);
-  FUZZ_CHECK(shape.well_formed && !(shape.negative && shape.shows_zero) && text.size() <= 16, "result '%s' is malformed", result.c_str());
+  FUZZ_CHECK(shape.well_formed && !(shape.negative && shape.shows_zero) && text.size() <= 16,
+             "result '%s' is malformed", result.c_str());
 
   const long double T = n.T;
   const long double exact = fahrenheit ? 9.0L * T / 5.0L + 32.0L : (T - 32.0L) * 5.0L / 9.0L;
@@ -97,8 +98,8 @@ void check_result(const std::string& result, const Numbers& n) {
   const long double rounding = std::ldexp(through + std::fabs(exact) + 32.0L, -23);
   const long double unit = power_of_ten(shape.exponent_form ? shape.exponent - 6 : -6);
   const long double error = std::fabs(text_value(text) - exact);
-  FUZZ_CHECK(error <= unit + rounding, "T = %a: '%s' is %Lg off %Lg", static_cast<double>(n.T), result.c_str(),
-             error, exact);
+  FUZZ_CHECK(error <= unit + rounding, "T = %a: '%s' is %Lg off %Lg", static_cast<double>(n.T), result.c_str(), error,
+             exact);
 }
 
 }  // namespace

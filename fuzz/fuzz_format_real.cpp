@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "streams/format_real.hpp"
 #include "fpu/fp_environment.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/real_text.hpp"
+#include "streams/format_real.hpp"
 
 namespace {
 

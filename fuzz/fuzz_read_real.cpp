@@ -23,13 +23,13 @@
 
 #include "fpu/conditions.hpp"
 #include "fpu/extended.hpp"
-#include "fuzz/fake_device.hpp"
 #include "fpu/fp_environment.hpp"
+#include "fuzz/fake_device.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/input_model.hpp"
+#include "fuzz/trap_catcher.hpp"
 #include "streams/number_scan.hpp"
 #include "streams/streams.hpp"
-#include "fuzz/trap_catcher.hpp"
 
 namespace {
 
@@ -74,8 +74,8 @@ std::vector<ModelStep> model_steps(const std::string& text) {
   return steps;
 }
 
-void run_reads(const std::uint8_t* data, std::size_t size, const std::string& text,
-               const std::vector<ModelStep>& steps, int reads, std::uint64_t seed) {
+void run_reads(const std::uint8_t* data, std::size_t size, const std::string& text, const std::vector<ModelStep>& steps,
+               int reads, std::uint64_t seed) {
   reset_input(data, size, seed, (seed & 1) != 0);
   reset_output(seed, false, false, SIZE_MAX);
   streams::OutputDevice tie_device(1, fake_calls());
@@ -122,17 +122,16 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
     }
 
     FUZZ_CHECK((raised & fpu::kTrapping) == 0, "read %d left conditions 0x%x raised", i, raised);
-    FUZZ_CHECK(digit_overflow(step.read) != DigitOverflow::certain, "read %d: no report for %zu significant digits",
-               i, step.read.significant_digits());
+    FUZZ_CHECK(digit_overflow(step.read) != DigitOverflow::certain, "read %d: no report for %zu significant digits", i,
+               step.read.significant_digits());
     FUZZ_CHECK(tie_device.pending() == 0 && fake_output().written.size() == static_cast<std::size_t>(i) + 1,
                "read %d did not flush the tied stream first", i);
     FUZZ_CHECK(in.failed() == !step.read.success, "read %d: failed %d, model success %d", i, in.failed(),
                step.read.success);
     if (step.read.success) {
       const ExpectedValue expected = expected_value(step.read);
-      FUZZ_CHECK(matches(target, expected), "read %d stored %a (%08x), expected %a%s", i,
-                 static_cast<double>(target), after, static_cast<double>(expected.value),
-                 expected.exact ? " exactly" : " within one step");
+      FUZZ_CHECK(matches(target, expected), "read %d stored %a (%08x), expected %a%s", i, static_cast<double>(target),
+                 after, static_cast<double>(expected.value), expected.exact ? " exactly" : " within one step");
     } else {
       FUZZ_CHECK(in.end_of_input() == step.read.end_mark, "read %d: end mark %d, model %d", i, in.end_of_input(),
                  step.read.end_mark);
@@ -149,8 +148,8 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
     rest.push_back(static_cast<char>(c));
     in.advance();
   }
-  FUZZ_CHECK(rest == text.substr(position), "after %d reads: %zu bytes left, the model leaves %zu", reads,
-             rest.size(), text.size() - position);
+  FUZZ_CHECK(rest == text.substr(position), "after %d reads: %zu bytes left, the model leaves %zu", reads, rest.size(),
+             text.size() - position);
 }
 
 }  // namespace
@@ -164,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = prepare_text(data, size);
   const std::vector<ModelStep> steps = model_steps(text);
   const std::uint64_t seed = seed_of(data, size);
-  for (int reads = 1; reads <= kReads; ++reads) run_reads(data, size, text, steps, reads, seed + static_cast<unsigned>(reads));
+  for (int reads = 1; reads <= kReads; ++reads)
+    run_reads(data, size, text, steps, reads, seed + static_cast<unsigned>(reads));
   return 0;
 }

@@ -21,10 +21,10 @@ std::string prepare_text(const std::uint8_t* data, std::size_t size);
 
 struct ModelRead {
   bool success = false;
-  bool end_mark = false;   // a failure that stopped at the end of the input
-  std::size_t next = 0;    // index of the first byte the read leaves unconsumed
+  bool end_mark = false;  // a failure that stopped at the end of the input
+  std::size_t next = 0;   // index of the first byte the read leaves unconsumed
   bool minus = false;
-  std::string digits;      // every mantissa digit in order, the point left out
+  std::string digits;  // every mantissa digit in order, the point left out
   std::size_t fraction_digits = 0;
   bool exponent_minus = false;
   std::int64_t exponent_value = 0;  // grows only while below 49320

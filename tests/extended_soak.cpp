@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/extended_differential.hpp"
 #include "fpu/fp_environment.hpp"
+#include "support/extended_differential.hpp"
 
 namespace {
 
@@ -75,12 +75,12 @@ int main(int argc, char** argv) {
         if (sum.first.size() < 12) sum.first.push_back(m);
       }
     }
-    std::printf("%-14s %12llu compared %10llu mismatched   x87 raised IE %llu DE %llu ZE %llu OE %llu UE %llu PE %llu\n",
-                family_name(f), static_cast<unsigned long long>(sum.compared),
-                static_cast<unsigned long long>(sum.mismatched), static_cast<unsigned long long>(sum.raised[0]),
-                static_cast<unsigned long long>(sum.raised[1]), static_cast<unsigned long long>(sum.raised[2]),
-                static_cast<unsigned long long>(sum.raised[3]), static_cast<unsigned long long>(sum.raised[4]),
-                static_cast<unsigned long long>(sum.raised[5]));
+    std::printf(
+        "%-14s %12llu compared %10llu mismatched   x87 raised IE %llu DE %llu ZE %llu OE %llu UE %llu PE %llu\n",
+        family_name(f), static_cast<unsigned long long>(sum.compared), static_cast<unsigned long long>(sum.mismatched),
+        static_cast<unsigned long long>(sum.raised[0]), static_cast<unsigned long long>(sum.raised[1]),
+        static_cast<unsigned long long>(sum.raised[2]), static_cast<unsigned long long>(sum.raised[3]),
+        static_cast<unsigned long long>(sum.raised[4]), static_cast<unsigned long long>(sum.raised[5]));
     for (const auto& m : sum.first) std::printf("  %s\n", m.c_str());
     total += sum.compared;
     mismatched += sum.mismatched;

@@ -93,8 +93,8 @@ struct KeyCase {
   const char* name;
   std::string typed;
   int code;
-  int left_over;                  // bytes of the next key, still unread
-  tcflag_t extra_input_flags = 0; // set on the terminal before the wait
+  int left_over;                   // bytes of the next key, still unread
+  tcflag_t extra_input_flags = 0;  // set on the terminal before the wait
 };
 
 const KeyCase kKeys[] = {

@@ -15,9 +15,9 @@ using tempconv::testing::visible;
 
 struct KeyCase {
   const char* name;
-  std::string bytes;  // what the terminal sent, the key and what follows it
-  int code;           // what the key gives
-  std::size_t length; // how many bytes the key has
+  std::string bytes;   // what the terminal sent, the key and what follows it
+  int code;            // what the key gives
+  std::size_t length;  // how many bytes the key has
 };
 
 // The bytes come one by one, -1 once they run out (the gap passed).

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_session.hpp"
 #include "support/dialogue_texts.hpp"
+#include "support/pty_session.hpp"
 #include "support/run_program.hpp"
 #include "support/screen_model.hpp"
 
@@ -139,11 +139,13 @@ struct KeyCase {
 };
 
 const KeyCase kKeys[] = {
-    {"letter", "x"},          {"enter", "\r"},           {"space", " "},
-    {"ctrl_c", "\x03"},       {"ctrl_z", "\x1a"},        {"ctrl_backslash", "\x1c"},
-    {"ctrl_d", "\x04"},       {"lone_escape", "\x1b"},   {"cursor_up", "\x1b[A"},
-    {"f1", "\x1bOP"},         {"f5", "\x1b[15~"},        {"ctrl_right", "\x1b[1;5C"},
-    {"alt_x", "\x1bx"},       {"e_acute_utf8", "\xc3\xa9"},
+    {"letter", "x"},         {"enter", "\r"},
+    {"space", " "},          {"ctrl_c", "\x03"},
+    {"ctrl_z", "\x1a"},      {"ctrl_backslash", "\x1c"},
+    {"ctrl_d", "\x04"},      {"lone_escape", "\x1b"},
+    {"cursor_up", "\x1b[A"}, {"f1", "\x1bOP"},
+    {"f5", "\x1b[15~"},      {"ctrl_right", "\x1b[1;5C"},
+    {"alt_x", "\x1bx"},      {"e_acute_utf8", "\xc3\xa9"},
 };
 
 // Named in failure messages by its name, not its bytes.

@@ -89,10 +89,16 @@ TEST_F(Conversion, OnlyExactlyOneOrTwoChooses) {
     bool one;
     bool two;
   } cases[] = {
-      {1.0f, true, false},  {2.0f, false, true},  {0.0f, false, false},
-      {-0.0f, false, false}, {3.0f, false, false}, {1.5f, false, false},
-      {-1.0f, false, false}, {std::bit_cast<float>(0x3F800001u), false, false},
-      {std::bit_cast<float>(0x3FFFFFFFu), false, false},  {std::bit_cast<float>(0x00000001u), false, false},
+      {1.0f, true, false},
+      {2.0f, false, true},
+      {0.0f, false, false},
+      {-0.0f, false, false},
+      {3.0f, false, false},
+      {1.5f, false, false},
+      {-1.0f, false, false},
+      {std::bit_cast<float>(0x3F800001u), false, false},
+      {std::bit_cast<float>(0x3FFFFFFFu), false, false},
+      {std::bit_cast<float>(0x00000001u), false, false},
       {1e38f, false, false},
   };
   for (const auto& c : cases) {

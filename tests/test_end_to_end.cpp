@@ -40,18 +40,20 @@ TEST(EndToEnd, RedirectedDialogues) {
       {"1e-40\n1\n", "Faranheit=32", 0},
       {"3.78091496e37\n1\n", "Faranheit=6.805647e+37", 0},
       {"-3.78091496e37\n2\n", "Celsius=-2.100508e+37", 0},
-      {"100 1\n", "Faranheit=212", 0},          // both numbers on one line
+      {"100 1\n", "Faranheit=212", 0},            // both numbers on one line
       {"37\r\n1\r\n", "Faranheit=98.599998", 0},  // CR LF line ends
       {"\n\n  37\n\n\t1", "Faranheit=98.599998", 0},
-      {"37\n1", "Faranheit=98.599998", 0},      // no line end after the choice
-      {"37\n1.0000001\n", "", 0},               // read as 0x3F800001: no choice
-      {"37\n1e38\n", "", 0},                    // a huge choice compares without trapping
-      {"abc\n1\n", "", 1},                      // the first read fails; the second does nothing
+      {"37\n1", "Faranheit=98.599998", 0},  // no line end after the choice
+      {"37\n1.0000001\n", "", 0},           // read as 0x3F800001: no choice
+      {"37\n1e38\n", "", 0},                // a huge choice compares without trapping
+      {"abc\n1\n", "", 1},                  // the first read fails; the second does nothing
       {"37\nabc\n", "", 1},
       {"", "", 1},
       {"   \n", "", 1},
       {"37", "", 1},
-      {"\x1a" "37\n1\n", "", 1},
+      {"\x1a"
+       "37\n1\n",
+       "", 1},
       {"37\n1\x1a\n2\n", "Faranheit=98.599998", 0},
       {"\xff\xfe\x01\x7f", "", 1},
   };
@@ -69,11 +71,22 @@ TEST(EndToEnd, ChoicesAreReadAsSinglePrecisionAndComparedExactly) {
     const char* choice;
     const char* result;
   } choices[] = {
-      {"1", "Faranheit=98.599998"}, {"1.0", "Faranheit=98.599998"},  {"+1", "Faranheit=98.599998"},
-      {"1e0", "Faranheit=98.599998"}, {"10e-1", "Faranheit=98.599998"}, {"1.00000001", "Faranheit=98.599998"},
-      {"2", "Celsius=2.777778"},    {"2.0", "Celsius=2.777778"},     {"0.2e1", "Celsius=2.777778"},
+      {"1", "Faranheit=98.599998"},
+      {"1.0", "Faranheit=98.599998"},
+      {"+1", "Faranheit=98.599998"},
+      {"1e0", "Faranheit=98.599998"},
+      {"10e-1", "Faranheit=98.599998"},
+      {"1.00000001", "Faranheit=98.599998"},
+      {"2", "Celsius=2.777778"},
+      {"2.0", "Celsius=2.777778"},
+      {"0.2e1", "Celsius=2.777778"},
       {"1.99999999", "Celsius=2.777778"},
-      {"0", ""}, {"3", ""}, {"1.5", ""}, {"-1", ""}, {"-0", ""}, {"1.0000001", ""},
+      {"0", ""},
+      {"3", ""},
+      {"1.5", ""},
+      {"-1", ""},
+      {"-0", ""},
+      {"1.0000001", ""},
   };
   for (const auto& c : choices) {
     const auto outcome = run_program(std::string("37\n") + c.choice + "\n");
@@ -137,7 +150,9 @@ class Conversation {
     }
   }
 
-  void say(const std::string& text) { ASSERT_EQ(::write(to_child_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+  void say(const std::string& text) {
+    ASSERT_EQ(::write(to_child_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
   void hang_up() {
     ::close(to_child_);
     to_child_ = -1;

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/extended_differential.hpp"
 #include "fpu/fp_environment.hpp"
+#include "support/extended_differential.hpp"
 
 namespace {
 

@@ -8,15 +8,27 @@
 #include <string>
 
 #include "fpu/conditions.hpp"
-#include "support/extended_differential.hpp"
 #include "fpu/fp_environment.hpp"
+#include "support/extended_differential.hpp"
 
 namespace {
 
 using namespace tempconv::differential;
 using namespace tempconv::fpu;
 
-enum class Op { add, subtract, multiply, divide, equal, less, to_float, to_double, truncate, widen_float, widen_double };
+enum class Op {
+  add,
+  subtract,
+  multiply,
+  divide,
+  equal,
+  less,
+  to_float,
+  to_double,
+  truncate,
+  widen_float,
+  widen_double
+};
 
 struct Case {
   const char* what;
@@ -45,6 +57,7 @@ constexpr std::uint16_t kIndefinite = 0xFFFF;
 constexpr std::uint64_t kIndefiniteSignificand = 3ull << 62;
 
 // Each value derived by hand from the exact result and the rule that rounds it.
+// clang-format off
 const Case kCases[] = {
     // 1/3 = 0x0.5555...: 64 bits of 1010... then 1010... > half, rounded up.
     {"1 / 3", Op::divide, kOne, kThree, 0xAAAAAAAAAAAAAAABull, 0x3FFD, kInexact},
@@ -111,6 +124,7 @@ const Case kCases[] = {
      kInvalid},
     {"widen 2^-1074", Op::widen_double, {0, 1}, {}, kTop, 0x3BCD, kDenormal},
 };
+// clang-format on
 
 template <typename E>
 Outcome run_case(const Case& c) {
@@ -159,8 +173,8 @@ TYPED_TEST(ExtendedWorkedCases, GiveTheHandDerivedEncodingsAndConditions) {
   for (const Case& c : kCases) {
     const Outcome expected{c.result, c.result_sign_exponent, c.conditions};
     const Outcome got = run_case<TypeParam>(c);
-    EXPECT_EQ(got, expected) << c.what << ": a = " << hex80(c.a) << ", b = " << hex80(c.b)
-                             << "\n  expected " << outcome_text(expected, kind_of(c.op)) << "\n  got      "
+    EXPECT_EQ(got, expected) << c.what << ": a = " << hex80(c.a) << ", b = " << hex80(c.b) << "\n  expected "
+                             << outcome_text(expected, kind_of(c.op)) << "\n  got      "
                              << outcome_text(got, kind_of(c.op));
   }
 }
@@ -190,22 +204,14 @@ struct RecordedDigest {
 };
 
 const RecordedDigest kX87Digests[] = {
-    {Family::add, 0xc9c62b8da1a187b6ull},
-    {Family::subtract, 0xf6d7c2a4a1fe16c8ull},
-    {Family::multiply, 0x9e7d0f08769eecbfull},
-    {Family::divide, 0x29888a249c45e66dull},
-    {Family::negate, 0x19b1fc6c7b9268e3ull},
-    {Family::equal, 0x6ee24e1ea1821304ull},
-    {Family::less, 0x41cb4c3c363e4604ull},
-    {Family::less_equal, 0x4577f3cfdcfe9505ull},
-    {Family::greater, 0x8121aa5ede407884ull},
-    {Family::greater_equal, 0x3aa868caf5073706ull},
-    {Family::to_float, 0x7df02b62a1d0371aull},
-    {Family::to_double, 0x53bbc28132d799abull},
-    {Family::truncate, 0x7e0301829427b3bcull},
-    {Family::widen_float, 0x952e1e44edf1c5a7ull},
-    {Family::widen_double, 0x0fac55a18d7a3dcdull},
-    {Family::from_uint, 0x568eae4309899b97ull},
+    {Family::add, 0xc9c62b8da1a187b6ull},          {Family::subtract, 0xf6d7c2a4a1fe16c8ull},
+    {Family::multiply, 0x9e7d0f08769eecbfull},     {Family::divide, 0x29888a249c45e66dull},
+    {Family::negate, 0x19b1fc6c7b9268e3ull},       {Family::equal, 0x6ee24e1ea1821304ull},
+    {Family::less, 0x41cb4c3c363e4604ull},         {Family::less_equal, 0x4577f3cfdcfe9505ull},
+    {Family::greater, 0x8121aa5ede407884ull},      {Family::greater_equal, 0x3aa868caf5073706ull},
+    {Family::to_float, 0x7df02b62a1d0371aull},     {Family::to_double, 0x53bbc28132d799abull},
+    {Family::truncate, 0x7e0301829427b3bcull},     {Family::widen_float, 0x952e1e44edf1c5a7ull},
+    {Family::widen_double, 0x0fac55a18d7a3dcdull}, {Family::from_uint, 0x568eae4309899b97ull},
 };
 
 template <typename E>

@@ -17,19 +17,19 @@
 #include <fstream>
 #include <string>
 
-#include "support/fake_io.hpp"
 #include "fpu/fp_environment.hpp"
-#include "support/program_settings.hpp"
-#include "support/dialogue_texts.hpp"
-#include "support/run_program.hpp"
 #include "streams/streams.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/fake_io.hpp"
+#include "support/program_settings.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
-using tempconv::testing::kFirstPrompt;
-using tempconv::testing::kPrompts;
-using tempconv::testing::kOverflowReport;
 using tempconv::testing::FakeIo;
+using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kOverflowReport;
+using tempconv::testing::kPrompts;
 using tempconv::testing::Outcome;
 using tempconv::testing::program_path;
 using tempconv::testing::run_program;
@@ -205,7 +205,8 @@ TEST_F(FailingStandardError, StandardOutputWhoseReaderLeavesInTheMiddle) {
   ::close(to_program[1]);
 
   std::string errors;
-  for (ssize_t n; (n = ::read(from_errors[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(from_errors[0], buffer, sizeof buffer)) > 0;)
+    errors.append(buffer, static_cast<std::size_t>(n));
   ::close(from_errors[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

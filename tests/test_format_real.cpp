@@ -57,9 +57,9 @@ TEST_F(FormatReal, WorkedExamples) {
       {0x00000000u, "0"},
       {0x80000000u, "0"},
       {bits_of(1.0f), "1"},
-      {bits_of(0.0078125f), "0.007813"},    // exact tie, up
-      {bits_of(0.0234375f), "0.023437"},    // exact tie, down
-      {bits_of(1.0078125f), "1.007812"},    // exact tie, down
+      {bits_of(0.0078125f), "0.007813"},          // exact tie, up
+      {bits_of(0.0234375f), "0.023437"},          // exact tie, down
+      {bits_of(1.0078125f), "1.007812"},          // exact tie, down
       {bits_of(99999.9921875f), "99999.992187"},  // exact tie, down
       {bits_of(123456.703125f), "123456.703125"},
       {bits_of(1234567.0f), "1234567"},
@@ -210,7 +210,8 @@ TEST_F(FormatReal, NotationBoundariesAndNeighbours) {
   // Around 2^24, 10^-4, powers of ten and the largest value, bit by bit.
   for (float centre : {16777216.0f, 1e-4f, 1e-5f, 1.0f, 10.0f, 100.0f, 1e7f, 1e8f, 1e38f, 0x1.fffffep+127f}) {
     std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
-    for (std::uint32_t b = bits - 40; b <= bits + 40 && b < 0x7F800000u; ++b) expect_matches_oracle(std::bit_cast<float>(b));
+    for (std::uint32_t b = bits - 40; b <= bits + 40 && b < 0x7F800000u; ++b)
+      expect_matches_oracle(std::bit_cast<float>(b));
   }
 }
 

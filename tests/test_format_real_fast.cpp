@@ -12,11 +12,11 @@
 #include <random>
 #include <string>
 
-#include "streams/digit_source.hpp"
 #include "fpu/extended.hpp"
-#include "streams/format_real.hpp"
-#include "reference/format_real_reference.hpp"
 #include "fpu/fp_environment.hpp"
+#include "reference/format_real_reference.hpp"
+#include "streams/digit_source.hpp"
+#include "streams/format_real.hpp"
 #include "support/program_settings.hpp"
 
 namespace {
@@ -73,11 +73,11 @@ TEST_F(FastFormatReal, IntegerDigitExtractionStepsAsExtendedArithmetic) {
       {3, 0x9800000000000000ull},  // 9.5
       {0, 0xE666666666666667ull},  // 0x1.cccccccccccccccep+0
       {0, 0x8000000000000001ull},  // 1 + 2^-63: fraction 2^-63, times 10 exact
-      {0, 0x800000000000000Dull},  {1, 0x800000000000000Bull},  {2, 0x8000000000000007ull},
-      {3, 0xFFFFFFFFFFFFFFFFull},  // just below 16
+      {0, 0x800000000000000Dull},  {1, 0x800000000000000Bull}, {2, 0x8000000000000007ull},
+      {3, 0xFFFFFFFFFFFFFFFFull},   // just below 16
       {-1, 0xFFFFFFFFFFFFFFFFull},  // just below 1
       {-1, 0x8000000000000000ull},  // 1/2
-      {0, 0xFFFFFFFFFFFFFFFFull},  {1, 0xFFFFFFFFFFFFFFFFull},  {2, 0xFFFFFFFFFFFFFFFFull},
+      {0, 0xFFFFFFFFFFFFFFFFull},  {1, 0xFFFFFFFFFFFFFFFFull}, {2, 0xFFFFFFFFFFFFFFFFull},
   };
   for (const auto& c : cases) expect_same_digits(c.exponent, c.significand);
 
@@ -131,7 +131,8 @@ TEST_F(FastFormatReal, SameTextAsTheReferenceAroundTemperaturesAndTheNotationBou
   std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF);
   for (int i = 0; i < 100000; ++i) expect_same_text((biased(random) << 23) | fraction(random));
   // Odd multiples of 1/128 below 2^17: the exact ties at the sixth decimal.
-  for (std::uint32_t k = 1; k < (1u << 24); k += 2 * 977) expect_same_text(std::bit_cast<std::uint32_t>(static_cast<float>(k) / 128.0f));
+  for (std::uint32_t k = 1; k < (1u << 24); k += 2 * 977)
+    expect_same_text(std::bit_cast<std::uint32_t>(static_cast<float>(k) / 128.0f));
 }
 
 }  // namespace

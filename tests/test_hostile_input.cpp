@@ -16,8 +16,8 @@
 namespace {
 
 using tempconv::testing::kFirstPrompt;
-using tempconv::testing::kPrompts;
 using tempconv::testing::kOverflowReport;
+using tempconv::testing::kPrompts;
 using tempconv::testing::Outcome;
 using tempconv::testing::run_program;
 using tempconv::testing::RunOptions;
@@ -75,22 +75,22 @@ struct GiantInput {
 TEST(HostileInput, GiantInputsGoThroughWithSaturatingCounters) {
   const GiantInput cases[] = {
       {"100 MB of white space of every kind, then the numbers",
-       [](InputFile& f) { f.repeat(" \t\n\v\f\r\n", kHundredMegabytes).add("37 1"); },
+       [](InputFile& f) { f.repeat(" \t\n\v\f\r\n", kHundredMegabytes).add("37 1"); }, kPrompts + "Faranheit=98.599998",
+       0},
+      {"10^7 leading zeros, then 37", [](InputFile& f) { f.repeat("0", kTenMillion).add("37 1"); },
        kPrompts + "Faranheit=98.599998", 0},
-      {"10^7 leading zeros, then 37",
-       [](InputFile& f) { f.repeat("0", kTenMillion).add("37 1"); }, kPrompts + "Faranheit=98.599998", 0},
       {"a fraction of 10^7 zeros, then 1: zero, far out of range but no trouble",
        [](InputFile& f) { f.add("0.").repeat("0", kTenMillion).add("1 1"); }, kPrompts + "Faranheit=32", 0},
-      {"a negative exponent of 10^7 digits",
-       [](InputFile& f) { f.add("37e-").repeat("9", kTenMillion).add(" 2"); }, kPrompts + "Celsius=-17.777779", 0},
+      {"a negative exponent of 10^7 digits", [](InputFile& f) { f.add("37e-").repeat("9", kTenMillion).add(" 2"); },
+       kPrompts + "Celsius=-17.777779", 0},
       {"a positive exponent of 10^7 digits, as the choice: the largest single value, no result",
        [](InputFile& f) { f.add("37 1e+").repeat("9", kTenMillion); }, kPrompts, 0},
       {"an exponent of 10^7 zeros: the exponent value never grows",
        [](InputFile& f) { f.add("37e").repeat("0", kTenMillion).add(" 1"); }, kPrompts + "Faranheit=98.599998", 0},
       {"a line of 10^7 bytes after the numbers is left unread",
        [](InputFile& f) { f.add("37 1").repeat(" 2", kTenMillion); }, kPrompts + "Faranheit=98.599998", 0},
-      {"10^7 digits of junk where the choice should be",
-       [](InputFile& f) { f.add("37 ").repeat("x1", kTenMillion); }, kPrompts, 1},
+      {"10^7 digits of junk where the choice should be", [](InputFile& f) { f.add("37 ").repeat("x1", kTenMillion); },
+       kPrompts, 1},
   };
   for (const GiantInput& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,12 +158,27 @@ std::string every_byte() {
 TEST(HostileInput, BinaryBytesEndOrFailNumbersAndNothingElse) {
   using namespace std::string_literals;
   const BinaryCase cases[] = {
-      {"0xFF before the temperature", "\xff" "37 1"s, kPrompts, 1},
-      {"0xFF ends the temperature, then fails the choice", "37\xff" "1"s, kPrompts, 1},
+      {"0xFF before the temperature",
+       "\xff"
+       "37 1"s,
+       kPrompts, 1},
+      {"0xFF ends the temperature, then fails the choice",
+       "37\xff"
+       "1"s,
+       kPrompts, 1},
       {"0xFF after both numbers", "37 1\xff\xff\xff"s, kPrompts + "Faranheit=98.599998", 0},
-      {"NUL is no white space", "\0" "37 1"s, kPrompts, 1},
-      {"NUL ends a number", "37\0" "1"s, kPrompts, 1},
-      {"0xA0 (no-break space in Latin-1) is no white space", "\xa0" "37 1"s, kPrompts, 1},
+      {"NUL is no white space",
+       "\0"
+       "37 1"s,
+       kPrompts, 1},
+      {"NUL ends a number",
+       "37\0"
+       "1"s,
+       kPrompts, 1},
+      {"0xA0 (no-break space in Latin-1) is no white space",
+       "\xa0"
+       "37 1"s,
+       kPrompts, 1},
       {"every byte value in order", every_byte() + every_byte(), kPrompts, 1},
       {"every byte value after the numbers", "100 2 "s + every_byte(), kPrompts + "Celsius=37.777779", 0},
   };

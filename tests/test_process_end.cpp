@@ -12,8 +12,8 @@
 
 namespace {
 
-using tempconv::testing::kPrompts;
 using tempconv::testing::kOverflowReport;
+using tempconv::testing::kPrompts;
 using tempconv::testing::run_program;
 using tempconv::testing::RunOptions;
 
@@ -61,8 +61,8 @@ TEST(ProcessEnd, NormalEndStatuses) {
     const char* input;
     int status;
   } cases[] = {
-      {"37\n1\n", 0}, {"37\n5\n", 0}, {"37 2 trailing words\n", 0},
-      {"", 1},        {"abc\n", 1},   {"37\n", 1}, {"37\nx\n", 1}, {"-\n1\n", 1},
+      {"37\n1\n", 0}, {"37\n5\n", 0}, {"37 2 trailing words\n", 0}, {"", 1}, {"abc\n", 1}, {"37\n", 1},
+      {"37\nx\n", 1}, {"-\n1\n", 1},
   };
   for (const auto& c : cases) {
     const auto outcome = run_program(c.input);

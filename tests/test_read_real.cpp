@@ -10,11 +10,11 @@
 #include <random>
 #include <string>
 
-#include "support/fake_io.hpp"
 #include "fpu/fp_environment.hpp"
-#include "support/program_settings.hpp"
 #include "streams/number_scan.hpp"
 #include "streams/streams.hpp"
+#include "support/fake_io.hpp"
+#include "support/program_settings.hpp"
 
 namespace {
 
@@ -99,12 +99,19 @@ TEST_F(ReadReal, EdgeCases) {
       {"0x1A", 0x00000000u, "x1A", State::good, false},
       {"  \t\n\n\v\f 42 ", 0x42280000u, " ", State::good, false},
       {"12\r34\r\n", 0x449A4000u, "\n", State::good, false},  // CR dropped before scanning
-      {"37\x1a" "99", 0x42140000u, "", State::good, false},    // 0x1A ends the input
+      {"37\x1a"
+       "99",
+       0x42140000u, "", State::good, false},  // 0x1A ends the input
       {"inf", kUntouched, "inf", State::failed, false},
       {"nan", kUntouched, "nan", State::failed, false},
       {"abc", kUntouched, "abc", State::failed, false},
       {"e5", kUntouched, "e5", State::failed, false},
-      {"\xff" "5", kUntouched, "\xff" "5", State::failed, false},
+      {"\xff"
+       "5",
+       kUntouched,
+       "\xff"
+       "5",
+       State::failed, false},
       {"--5", kUntouched, "-5", State::failed, false},
       {"+x", kUntouched, "x", State::failed, false},
       {"+", kUntouched, "", State::failed_at_end, false},
@@ -117,7 +124,9 @@ TEST_F(ReadReal, EdgeCases) {
       {"5e-x", kUntouched, "x", State::failed, false},
       {"", kUntouched, "", State::failed_at_end, false},
       {" \n\t\n ", kUntouched, "", State::failed_at_end, false},
-      {"\x1a" "37", kUntouched, "", State::failed_at_end, false},
+      {"\x1a"
+       "37",
+       kUntouched, "", State::failed_at_end, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
@@ -314,12 +323,13 @@ TEST_F(ReadReal, PowersOfTenAreRoundedTwiceAsTheyAreFormed) {
     int n;
     double power;
   } formed[] = {
-      {23, 0x1.52d02c7e14af6p+76},    {44, 0x1.1efc659cf7d4cp+146},   {100, 0x1.249ad2594c37ep+332},
-      {200, 0x1.4e718d7d7625dp+664},  {300, 0x1.7e43c880075a0p+996},  {307, 0x1.c7b1f3cac7437p+1019},
+      {23, 0x1.52d02c7e14af6p+76},    {44, 0x1.1efc659cf7d4cp+146},  {100, 0x1.249ad2594c37ep+332},
+      {200, 0x1.4e718d7d7625dp+664},  {300, 0x1.7e43c880075a0p+996}, {307, 0x1.c7b1f3cac7437p+1019},
       {308, 0x1.1ccf385ebc8a3p+1023},
   };
   for (const auto& f : formed) {
-    EXPECT_EQ(tempconv::streams::power_of_ten(f.n), f.power) << f.n << ": " << std::hexfloat << tempconv::streams::power_of_ten(f.n);
+    EXPECT_EQ(tempconv::streams::power_of_ten(f.n), f.power)
+        << f.n << ": " << std::hexfloat << tempconv::streams::power_of_ten(f.n);
   }
 }
 

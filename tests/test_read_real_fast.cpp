@@ -11,9 +11,9 @@
 
 #include "fpu/extended.hpp"
 #include "fpu/fp_environment.hpp"
-#include "support/program_settings.hpp"
-#include "streams/number_scan.hpp"
 #include "reference/power_of_ten_reference.hpp"
+#include "streams/number_scan.hpp"
+#include "support/program_settings.hpp"
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST_F(FastReadReal, EveryTablePowerOfTenIsTheBinaryPoweringResult) {
 // plus the digit, rounded.
 Extended folded(const std::string& digits) {
   Extended value = Extended::from_uint(0);
-  for (char c : digits) value = value * Extended::from_uint(10) + Extended::from_uint(static_cast<std::uint32_t>(c - '0'));
+  for (char c : digits)
+    value = value * Extended::from_uint(10) + Extended::from_uint(static_cast<std::uint32_t>(c - '0'));
   return value;
 }
 
@@ -52,8 +53,8 @@ void expect_same_digit_value(const std::string& digits, const std::string& text)
   const Extended expected = folded(digits);
   const Extended got = scanned(text);
   EXPECT_EQ(got.biased_exponent(), expected.biased_exponent()) << text;
-  EXPECT_EQ(got.significand(), expected.significand()) << text << std::hex << ": 0x" << got.significand()
-                                                       << " instead of 0x" << expected.significand();
+  EXPECT_EQ(got.significand(), expected.significand())
+      << text << std::hex << ": 0x" << got.significand() << " instead of 0x" << expected.significand();
 }
 
 TEST_F(FastReadReal, DigitValueIsTheExtendedFoldAcrossTheIntegerRange) {

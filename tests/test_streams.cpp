@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
-#include "support/fake_io.hpp"
 #include "fpu/fp_environment.hpp"
-#include "support/program_settings.hpp"
 #include "streams/streams.hpp"
+#include "support/fake_io.hpp"
+#include "support/program_settings.hpp"
 
 namespace {
 
@@ -119,14 +119,23 @@ TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
     bool ended;
   };
   const Case cases[] = {
-      {"37\r\n", "37\n", false}, {"\r\r\r", "", false},      {"1\x1a" "2", "1", true},
-      {"\x1a", "", true},        {std::string("\xff\x00\r7", 4), std::string("\xff\x00" "7", 3), false},
+      {"37\r\n", "37\n", false},
+      {"\r\r\r", "", false},
+      {"1\x1a"
+       "2",
+       "1", true},
+      {"\x1a", "", true},
+      {std::string("\xff\x00\r7", 4),
+       std::string("\xff\x00"
+                   "7",
+                   3),
+       false},
   };
   for (const Case& c : cases) {
     std::string block = c.block;
     bool ended = false;
-    const std::size_t kept = tempconv::streams::prepare_text_block(reinterpret_cast<unsigned char*>(block.data()),
-                                                                   block.size(), ended);
+    const std::size_t kept =
+        tempconv::streams::prepare_text_block(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
     EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
     EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
   }

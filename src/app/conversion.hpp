@@ -11,10 +11,10 @@
 
 namespace tempconv::app {
 
-float nine_times(float T);         // b = 9 x T
-float fahrenheit_of(float b);      // F = (b / 5) + 32
-float minus_thirty_two(float T);   // c = T - 32
-float celsius_of(float c);         // C = (c x 5) / 9
+float nine_times(float T);        // b = 9 x T
+float fahrenheit_of(float b);     // F = (b / 5) + 32
+float minus_thirty_two(float T);  // c = T - 32
+float celsius_of(float c);        // C = (c x 5) / 9
 
 // Exact comparison of a single-precision choice with a whole number.
 bool chooses(float a, unsigned choice);

@@ -1,9 +1,9 @@
 #include "app/dialogue.hpp"
 
-#include "console/console.hpp"
 #include "app/conversion.hpp"
-#include "streams/streams.hpp"
+#include "console/console.hpp"
 #include "fpu/trap.hpp"
+#include "streams/streams.hpp"
 
 namespace tempconv::app {
 

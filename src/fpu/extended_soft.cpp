@@ -137,7 +137,7 @@ enum class Outcome { normal, tiny, overflow };
 struct Rounded {
   Outcome outcome;
   bool negative;
-  int exponent;            // of the leading bit, for a normal result
+  int exponent;               // of the leading bit, for a normal result
   std::uint64_t significand;  // `precision` bits; fewer for a tiny result
 };
 
@@ -267,7 +267,8 @@ Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
   const int exponent = big.exponent - 63 - 62;
   if (a.negative == b.negative) return round_to_extended({a.negative, exponent, big_magnitude + small_magnitude});
   if (big_magnitude == small_magnitude) return zero(false);
-  if (big_magnitude > small_magnitude) return round_to_extended({big.negative, exponent, big_magnitude - small_magnitude});
+  if (big_magnitude > small_magnitude)
+    return round_to_extended({big.negative, exponent, big_magnitude - small_magnitude});
   return round_to_extended({small.negative, exponent, small_magnitude - big_magnitude});
 }
 

@@ -3,11 +3,11 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "console/console.hpp"
 #include "app/dialogue.hpp"
+#include "console/console.hpp"
 #include "fpu/fp_environment.hpp"
-#include "streams/streams.hpp"
 #include "fpu/trap.hpp"
+#include "streams/streams.hpp"
 
 namespace tempconv::process {
 

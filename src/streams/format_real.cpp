@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "streams/digit_source.hpp"
 #include "fpu/extended.hpp"
+#include "streams/digit_source.hpp"
 
 namespace tempconv::streams {
 
@@ -16,6 +16,7 @@ using fpu::Extended;
 // H[k] = 5 x 10^-(k+1), each rounded to the nearest double (hexfloat of the
 // correctly rounded quotient 5 / 10^(k+1)). Only H[2]..H[12] serve the
 // default precision; the others serve precisions up to kMaxPrecision.
+// clang-format off
 constexpr double kHalfUnit[21] = {
     0x1.0000000000000p-1,  0x1.999999999999ap-5,  0x1.47ae147ae147bp-8,  0x1.0624dd2f1a9fcp-11,
     0x1.a36e2eb1c432dp-15, 0x1.4f8b588e368f1p-18, 0x1.0c6f7a0b5ed8dp-21, 0x1.ad7f29abcaf48p-25,
@@ -24,6 +25,7 @@ constexpr double kHalfUnit[21] = {
     0x1.cd2b297d889bcp-55, 0x1.70ef54646d497p-58, 0x1.2725dd1d243acp-61, 0x1.d83c94fb6d2acp-65,
     0x1.79ca10c924223p-68,
 };
+// clang-format on
 
 // The b with 2^b <= |v| < 2^(b+1), for a finite non-zero float given by its
 // magnitude bits.
@@ -43,6 +45,7 @@ struct PowerBits {
   int exponent;
   std::uint64_t significand;
 };
+// clang-format off
 constexpr PowerBits kPowersOfTen[45] = {
     {0, 0x8000000000000000ull},    {3, 0xA000000000000000ull},
     {6, 0xC800000000000000ull},    {9, 0xFA00000000000000ull},
@@ -68,6 +71,7 @@ constexpr PowerBits kPowersOfTen[45] = {
     {139, 0xB7ABC627050305AEull},    {142, 0xE596B7B0C643C71Aull},
     {146, 0x8F7E32CE7BEA5C70ull},
 };
+// clang-format on
 
 }  // namespace
 

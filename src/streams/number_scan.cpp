@@ -28,6 +28,7 @@ Extended exact_integer(std::uint64_t n) {
 // (each product rounded to extended, then to double; see power_of_ten),
 // printed from that powering as hexfloats. A test recomputes every entry.
 // Up to 10^22 the powers are exact.
+// clang-format off
 constexpr double kPowersOfTen[309] = {
     0x1p+0, 0x1.4p+3, 0x1.9p+6, 0x1.f4p+9,
     0x1.388p+13, 0x1.86ap+16, 0x1.e848p+19, 0x1.312dp+23,
@@ -108,6 +109,7 @@ constexpr double kPowersOfTen[309] = {
     0x1.d2a1be4048f95p+1009, 0x1.23a516e82d9bdp+1013, 0x1.6c8e5ca23902dp+1016, 0x1.c7b1f3cac7437p+1019,
     0x1.1ccf385ebc8a3p+1023
 };
+// clang-format on
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }

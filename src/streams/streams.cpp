@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fpu/trap.hpp"
 #include "streams/format_real.hpp"
 #include "streams/number_scan.hpp"
-#include "fpu/trap.hpp"
 
 namespace tempconv::streams {
 
@@ -116,20 +116,15 @@ void read_real(InStream& in, float& target) {
   NumberScanner scanner;
   for (;;) {
     switch (scanner.feed(c)) {
-      case NumberScanner::Step::take:
-        in.advance();
-        break;
-      case NumberScanner::Step::overflow:
-        fpu::report_trap(fpu::Extended::raised());
+      case NumberScanner::Step::take: in.advance(); break;
+      case NumberScanner::Step::overflow: fpu::report_trap(fpu::Extended::raised());
       case NumberScanner::Step::done: {
         const Stored stored = convert_number(scanner.number());
         if (stored.range_error) errno = ERANGE;
         target = stored.value;
         return;
       }
-      case NumberScanner::Step::fail:
-        in.set_failed(c == kEnd);
-        return;
+      case NumberScanner::Step::fail: in.set_failed(c == kEnd); return;
     }
     c = in.peek();
   }

@@ -16,11 +16,10 @@ using streams::RealText;
 
 // 5 x 10^-(k+1) rounded to double, the same stored half-units as the program's.
 constexpr double kHalfUnit[21] = {
-    0x1.0000000000000p-1,  0x1.999999999999ap-5,  0x1.47ae147ae147bp-8,  0x1.0624dd2f1a9fcp-11,
-    0x1.a36e2eb1c432dp-15, 0x1.4f8b588e368f1p-18, 0x1.0c6f7a0b5ed8dp-21, 0x1.ad7f29abcaf48p-25,
-    0x1.5798ee2308c3ap-28, 0x1.12e0be826d695p-31, 0x1.b7cdfd9d7bdbbp-35, 0x1.5fd7fe1796495p-38,
-    0x1.19799812dea11p-41, 0x1.c25c268497682p-45, 0x1.6849b86a12b9bp-48, 0x1.203af9ee75616p-51,
-    0x1.cd2b297d889bcp-55, 0x1.70ef54646d497p-58, 0x1.2725dd1d243acp-61, 0x1.d83c94fb6d2acp-65,
+    0x1.0000000000000p-1,  0x1.999999999999ap-5,  0x1.47ae147ae147bp-8,  0x1.0624dd2f1a9fcp-11, 0x1.a36e2eb1c432dp-15,
+    0x1.4f8b588e368f1p-18, 0x1.0c6f7a0b5ed8dp-21, 0x1.ad7f29abcaf48p-25, 0x1.5798ee2308c3ap-28, 0x1.12e0be826d695p-31,
+    0x1.b7cdfd9d7bdbbp-35, 0x1.5fd7fe1796495p-38, 0x1.19799812dea11p-41, 0x1.c25c268497682p-45, 0x1.6849b86a12b9bp-48,
+    0x1.203af9ee75616p-51, 0x1.cd2b297d889bcp-55, 0x1.70ef54646d497p-58, 0x1.2725dd1d243acp-61, 0x1.d83c94fb6d2acp-65,
     0x1.79ca10c924223p-68,
 };
 

@@ -232,16 +232,16 @@ class Operands {
   // results change character.
   int focus_exponent() {
     switch (below(10)) {
-      case 0: return between(-16382, 16383);           // anywhere
-      case 1: return between(-16382, -16382 + 70);     // just above the extended subnormals
-      case 2: return between(16383 - 70, 16383);       // the largest values
-      case 3: return between(-150 - 3, -126 + 3);      // single subnormals on storing
-      case 4: return between(-1075 - 3, -1022 + 3);    // double subnormals on storing
-      case 5: return between(125, 130);                // single overflow on storing
-      case 6: return between(1021, 1026);              // double overflow on storing
-      case 7: return between(-8300, -8100);            // squares that underflow
-      case 8: return between(8100, 8300);              // squares that overflow
-      default: return between(-70, 70);                // ordinary magnitudes
+      case 0: return between(-16382, 16383);         // anywhere
+      case 1: return between(-16382, -16382 + 70);   // just above the extended subnormals
+      case 2: return between(16383 - 70, 16383);     // the largest values
+      case 3: return between(-150 - 3, -126 + 3);    // single subnormals on storing
+      case 4: return between(-1075 - 3, -1022 + 3);  // double subnormals on storing
+      case 5: return between(125, 130);              // single overflow on storing
+      case 6: return between(1021, 1026);            // double overflow on storing
+      case 7: return between(-8300, -8100);          // squares that underflow
+      case 8: return between(8100, 8300);            // squares that overflow
+      default: return between(-70, 70);              // ordinary magnitudes
     }
   }
 
@@ -249,14 +249,14 @@ class Operands {
   std::uint64_t focus_significand() {
     const std::uint64_t top = 1ull << 63;
     switch (below(9)) {
-      case 0: return top | (rng_() & 0xFFFF);                          // just above a power of two
-      case 1: return ~0ull - (rng_() & 0xFFFF);                        // just below the next one
-      case 2: return top;                                              // a power of two
-      case 3: return top | sparse();                                   // few bits: exact and tie products
-      case 4: return halfway(24);                                      // ties when stored as single
-      case 5: return halfway(53);                                      // ties when stored as double
-      case 6: return top | (rng_() >> 40 << 40);                       // a widened single
-      case 7: return top | (rng_() >> 11 << 11);                       // a widened double
+      case 0: return top | (rng_() & 0xFFFF);     // just above a power of two
+      case 1: return ~0ull - (rng_() & 0xFFFF);   // just below the next one
+      case 2: return top;                         // a power of two
+      case 3: return top | sparse();              // few bits: exact and tie products
+      case 4: return halfway(24);                 // ties when stored as single
+      case 5: return halfway(53);                 // ties when stored as double
+      case 6: return top | (rng_() >> 40 << 40);  // a widened single
+      case 7: return top | (rng_() >> 11 << 11);  // a widened double
       default: return top | rng_();
     }
   }
@@ -290,15 +290,15 @@ class Operands {
   Bits80 special() {
     const std::uint16_t all = static_cast<std::uint16_t>(sign() | 0x7FFF);
     switch (below(6)) {
-      case 0: return {all, 1ull << 63};                                      // infinity
-      case 1: {                                                               // quiet NaN
+      case 0: return {all, 1ull << 63};  // infinity
+      case 1: {                          // quiet NaN
         const unsigned shift = below(64);
         return {all, (3ull << 62) | (rng_() >> shift >> 2)};
       }
-      case 2: return {all, (1ull << 63) | ((rng_() >> 2) | 1)};              // signalling NaN
-      case 3: return {0xFFFF, 3ull << 62};                                   // indefinite
-      case 4: return {all, rng_() >> 1};                                     // pseudo-NaN / pseudo-infinity
-      default: {                                                              // unnormal
+      case 2: return {all, (1ull << 63) | ((rng_() >> 2) | 1)};  // signalling NaN
+      case 3: return {0xFFFF, 3ull << 62};                       // indefinite
+      case 4: return {all, rng_() >> 1};                         // pseudo-NaN / pseudo-infinity
+      default: {                                                 // unnormal
         const unsigned s = sign();
         const int e = between(1, 0x7FFE);
         return {static_cast<std::uint16_t>(s | static_cast<unsigned>(e)), rng_() >> 1};
@@ -323,7 +323,7 @@ class Operands {
     if (eb <= 0 || eb >= 0x7FFF) return any();
     std::uint64_t s = focus_significand();
     if (below(3) == 0) s = below(2) == 0 ? 1ull << 63 : (3ull << 62);  // exact half/three-quarter ulps
-    if (k == 0 && coin()) s = a.significand ^ (rng_() & 0xFF);           // near cancellation
+    if (k == 0 && coin()) s = a.significand ^ (rng_() & 0xFF);         // near cancellation
     return {static_cast<std::uint16_t>(sign() | static_cast<unsigned>(eb)), s};
   }
 
@@ -360,12 +360,12 @@ class Operands {
   Bits80 truncatable() {
     switch (below(5)) {
       case 0: return {0, 0};
-      case 1: return {0, (rng_() >> 1) | 1};                                 // an extended subnormal
+      case 1: return {0, (rng_() >> 1) | 1};  // an extended subnormal
       case 2: return {static_cast<std::uint16_t>(16383 + between(-80, -1)), focus_significand()};
       default: {
         const int e = between(0, 31);
         std::uint64_t s = focus_significand();
-        if (coin()) s &= ~0ull << (63 - e);                                   // an integer
+        if (coin()) s &= ~0ull << (63 - e);                                                    // an integer
         if (below(4) == 0) s = (s & (~0ull << (63 - e))) | (e < 63 ? (1ull << (62 - e)) : 0);  // n + 1/2
         return {static_cast<std::uint16_t>(16383 + e), s | (1ull << 63)};
       }
@@ -374,7 +374,7 @@ class Operands {
 
   std::uint32_t single_bits() {
     switch (below(5)) {
-      case 0: return static_cast<std::uint32_t>(rng_()) & 0x807FFFFFu;       // subnormal or zero
+      case 0: return static_cast<std::uint32_t>(rng_()) & 0x807FFFFFu;                  // subnormal or zero
       case 1: return (static_cast<std::uint32_t>(rng_()) & 0x807FFFFFu) | 0x7F800000u;  // inf or NaN
       default: return static_cast<std::uint32_t>(rng_());
     }
@@ -427,23 +427,35 @@ class Operands {
 // ---- the families --------------------------------------------------------------
 
 enum class Family {
-  add, subtract, multiply, divide, negate,
-  equal, less, less_equal, greater, greater_equal,
-  to_float, to_double, truncate, widen_float, widen_double, from_uint,
+  add,
+  subtract,
+  multiply,
+  divide,
+  negate,
+  equal,
+  less,
+  less_equal,
+  greater,
+  greater_equal,
+  to_float,
+  to_double,
+  truncate,
+  widen_float,
+  widen_double,
+  from_uint,
 };
 
 inline constexpr Family kFamilies[] = {
-    Family::add, Family::subtract, Family::multiply, Family::divide, Family::negate,
-    Family::equal, Family::less, Family::less_equal, Family::greater, Family::greater_equal,
-    Family::to_float, Family::to_double, Family::truncate, Family::widen_float, Family::widen_double,
-    Family::from_uint,
+    Family::add,      Family::subtract,      Family::multiply,     Family::divide,
+    Family::negate,   Family::equal,         Family::less,         Family::less_equal,
+    Family::greater,  Family::greater_equal, Family::to_float,     Family::to_double,
+    Family::truncate, Family::widen_float,   Family::widen_double, Family::from_uint,
 };
 
 inline const char* family_name(Family f) {
-  static const char* const names[] = {"add", "subtract", "multiply", "divide", "negate",
-                                      "equal", "less", "less_equal", "greater", "greater_equal",
-                                      "to_float", "to_double", "truncate", "widen_float",
-                                      "widen_double", "from_uint"};
+  static const char* const names[] = {
+      "add",     "subtract",      "multiply", "divide",    "negate",   "equal",       "less",         "less_equal",
+      "greater", "greater_equal", "to_float", "to_double", "truncate", "widen_float", "widen_double", "from_uint"};
   return names[static_cast<int>(f)];
 }
 
@@ -491,9 +503,11 @@ void run_family(Family family, std::uint64_t count, Operands& g, Sink&& sink) {
         const Bits80 a = g.below(8) == 0 ? g.largest() : g.coin() ? g.normal() : g.any();
         const Bits80 b = g.below(8) == 0 ? g.largest() : g.addend_for(a);
         if (family == Family::add) {
-          sink(pair_text(a, b), [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x + y; }); });
+          sink(pair_text(a, b),
+               [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x + y; }); });
         } else {
-          sink(pair_text(a, b), [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x - y; }); });
+          sink(pair_text(a, b),
+               [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x - y; }); });
         }
         break;
       }
@@ -503,9 +517,11 @@ void run_family(Family family, std::uint64_t count, Operands& g, Sink&& sink) {
         const Bits80 a = g.coin() ? g.normal() : g.any();
         const Bits80 b = g.factor_for(a, quotient);
         if (quotient) {
-          sink(pair_text(a, b), [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x / y; }); });
+          sink(pair_text(a, b),
+               [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x / y; }); });
         } else {
-          sink(pair_text(a, b), [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x * y; }); });
+          sink(pair_text(a, b),
+               [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x * y; }); });
         }
         break;
       }
@@ -523,11 +539,21 @@ void run_family(Family family, std::uint64_t count, Operands& g, Sink&& sink) {
         const Bits80 b = g.comparand_for(a);
         const auto text = pair_text(a, b);
         switch (family) {
-          case Family::equal: sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x == y; }); }); break;
-          case Family::less: sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x < y; }); }); break;
-          case Family::less_equal: sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x <= y; }); }); break;
-          case Family::greater: sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x > y; }); }); break;
-          default: sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x >= y; }); }); break;
+          case Family::equal:
+            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x == y; }); });
+            break;
+          case Family::less:
+            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x < y; }); });
+            break;
+          case Family::less_equal:
+            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x <= y; }); });
+            break;
+          case Family::greater:
+            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x > y; }); });
+            break;
+          default:
+            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x >= y; }); });
+            break;
         }
         break;
       }
@@ -584,7 +610,7 @@ struct Tally {
   std::uint64_t compared = 0;
   std::uint64_t mismatched = 0;
   std::vector<std::string> first;  // the first few mismatches, described
-  std::uint64_t raised[6] = {};     // outcomes of the x87 with each condition, by bit
+  std::uint64_t raised[6] = {};    // outcomes of the x87 with each condition, by bit
 };
 
 // Both types over `count` operand sets of one family.
@@ -601,8 +627,8 @@ inline Tally compare_family(Family family, std::uint64_t count, Operands& g) {
     if (x87 == soft) return;
     ++t.mismatched;
     if (t.first.size() < 12) {
-      t.first.push_back(std::string(family_name(family)) + ": " + describe() + "\n    x87:  " + outcome_text(x87, kind) +
-                        "\n    soft: " + outcome_text(soft, kind));
+      t.first.push_back(std::string(family_name(family)) + ": " + describe() +
+                        "\n    x87:  " + outcome_text(x87, kind) + "\n    soft: " + outcome_text(soft, kind));
     }
   });
   return t;

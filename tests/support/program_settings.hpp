@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fpu/extended.hpp"
-#include "support/fake_io.hpp"
 #include "fpu/fp_environment.hpp"
+#include "support/fake_io.hpp"
 
 namespace tempconv::testing {
 

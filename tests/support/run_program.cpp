@@ -129,8 +129,10 @@ Outcome run_program(const RunOptions& options) {
       char buffer[65536];
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n <= 0) {
-        if (fds[i].fd == out.read_end) close_fd(out.read_end);
-        else close_fd(err.read_end);
+        if (fds[i].fd == out.read_end)
+          close_fd(out.read_end);
+        else
+          close_fd(err.read_end);
         continue;
       }
       (fds[i].fd == out.read_end ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));

@@ -20,14 +20,14 @@ struct Outcome {
 };
 
 struct RunOptions {
-  std::string input;                     // written to a pipe on handle 0, then closed
-  std::optional<std::string> stdin_file; // instead: this path opened on handle 0
-  std::optional<std::string> stdout_file;// instead of a pipe: this path opened on handle 1
-  bool close_stdout = false;             // handle 1 closed
-  bool close_stdin = false;              // handle 0 closed
-  bool stdout_reader_gone = false;       // handle 1 a pipe whose reader has closed
-  std::vector<std::string> extra_env;    // NAME=value added to the environment
-  int timeout_seconds = 60;              // killed after this long (status -1, signal SIGKILL)
+  std::string input;                       // written to a pipe on handle 0, then closed
+  std::optional<std::string> stdin_file;   // instead: this path opened on handle 0
+  std::optional<std::string> stdout_file;  // instead of a pipe: this path opened on handle 1
+  bool close_stdout = false;               // handle 1 closed
+  bool close_stdin = false;                // handle 0 closed
+  bool stdout_reader_gone = false;         // handle 1 a pipe whose reader has closed
+  std::vector<std::string> extra_env;      // NAME=value added to the environment
+  int timeout_seconds = 60;                // killed after this long (status -1, signal SIGKILL)
 };
 
 // Runs the program to its end. The program never gets a controlling

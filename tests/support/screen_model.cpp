@@ -3,7 +3,9 @@
 namespace tempconv::testing {
 
 Screen::Screen(int rows, int columns, char fill)
-    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), fill)) {}
+    : rows_(rows),
+      columns_(columns),
+      cells_(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), fill)) {}
 
 void Screen::feed(std::string_view bytes) {
   for (const char c : bytes) {
@@ -24,7 +26,9 @@ void Screen::feed(std::string_view bytes) {
       case '\x1b': pending_escape_ = c; break;
       case '\r': column_ = 0; break;
       case '\n': line_feed(); break;
-      case '\b': if (column_ > 0) --column_; break;
+      case '\b':
+        if (column_ > 0) --column_;
+        break;
       default:
         if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) {
           put(c);
