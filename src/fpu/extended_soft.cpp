@@ -2,17 +2,15 @@
 
 #include <bit>
 
-#if !defined(__SIZEOF_INT128__)
-#error "extended_soft.cpp needs a compiler with a 128-bit integer type"
-#endif
+#include "fpu/uint128.hpp"
 
 namespace tempconv::fpu {
 
 namespace {
 
 // Exact products of two significands and quotients with their guard bits
-// need 128 bits; GCC and Clang give them on every 64-bit target.
-__extension__ typedef unsigned __int128 Wide;
+// need 128 bits, from two 64-bit halves so that 32-bit machines build it too.
+using Wide = UInt128;
 
 // The sticky conditions of the software unit, per thread like the x87 status word.
 thread_local unsigned soft_conditions = 0;
@@ -109,11 +107,7 @@ struct Exact {
   Wide magnitude;  // never 0
 };
 
-int leading_bit(Wide w) {
-  const auto high = static_cast<std::uint64_t>(w >> 64);
-  if (high != 0) return 127 - std::countl_zero(high);
-  return 63 - std::countl_zero(static_cast<std::uint64_t>(w));
-}
+int leading_bit(Wide w) { return w.leading_bit(); }
 
 struct Shifted {
   Wide quotient;  // magnitude / 2^shift rounded to nearest, ties to even
@@ -123,13 +117,13 @@ struct Shifted {
 // `magnitude` has its leading bit at 127; shift >= 1.
 Shifted shift_right_rounded(Wide magnitude, int shift) {
   const Wide top = Wide{1} << 127;
-  if (shift > 128) return {0, true};
+  if (shift > 128) return {Wide{0}, true};
   if (shift == 128) return {magnitude == top ? Wide{0} : Wide{1}, true};
   const Wide kept = magnitude >> shift;
   const Wide dropped = magnitude - (kept << shift);
   const Wide half = Wide{1} << (shift - 1);
-  const bool up = dropped > half || (dropped == half && (kept & 1) != 0);
-  return {kept + (up ? 1 : 0), dropped != 0};
+  const bool up = dropped > half || (dropped == half && (kept.low() & 1) != 0);
+  return {kept + Wide{up ? 1u : 0u}, dropped != Wide{0}};
 }
 
 enum class Outcome { normal, tiny, overflow };
@@ -153,7 +147,7 @@ Rounded round_into(const Format& format, Exact x) {
 
   Shifted n = shift_right_rounded(magnitude, 128 - format.precision);
   int rounded_exponent = exponent;
-  if ((n.quotient >> format.precision) != 0) {
+  if ((n.quotient >> format.precision) != Wide{0}) {
     n.quotient >>= 1;
     ++rounded_exponent;
   }
@@ -258,10 +252,10 @@ Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
   const Wide big_magnitude = Wide{big.significand} << 62;
   Wide small_magnitude = Wide{small.significand} << 62;
   if (distance >= 128) {
-    small_magnitude = 1;
+    small_magnitude = Wide{1};
   } else if (distance > 0) {
     const Wide shifted = small_magnitude >> distance;
-    small_magnitude = shifted | ((shifted << distance) != small_magnitude ? 1 : 0);
+    small_magnitude = shifted | Wide{(shifted << distance) != small_magnitude ? 1u : 0u};
   }
 
   const int exponent = big.exponent - 63 - 62;
@@ -283,7 +277,7 @@ Encoding multiply_encodings(Encoding ea, Encoding eb) {
     return infinity(negative);
   }
   if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
-  const Wide product = Wide{a.significand} * Wide{b.significand};
+  const Wide product = multiply_wide(a.significand, b.significand);
   return round_to_extended({negative, a.exponent + b.exponent - 126, product});
 }
 
@@ -321,12 +315,10 @@ Encoding divide_encodings(Encoding ea, Encoding eb) {
   // it, the rest and the remainder folded into a sticky bit.
   const Operand n = normalised(a);
   const Operand d = normalised(b);
-  const Wide numerator = Wide{n.significand} << 64;
-  const Wide high = numerator / d.significand;
-  const Wide remainder = (numerator % d.significand) << 64;
-  const Wide low = remainder / d.significand;
-  const bool sticky = (low & 3) != 0 || remainder % d.significand != 0;
-  const Wide magnitude = (high << 62) | (low >> 2) | (sticky ? 1 : 0);
+  const WideQuotient high = divide_wide(Wide{n.significand, 0}, d.significand);
+  const WideQuotient low = divide_wide(Wide{high.remainder, 0}, d.significand);
+  const bool sticky = (low.quotient.low() & 3) != 0 || low.remainder != 0;
+  const Wide magnitude = (high.quotient << 62) | (low.quotient >> 2) | Wide{sticky ? 1u : 0u};
   return round_to_extended({negative, n.exponent - d.exponent - 64 - 62, magnitude});
 }
 
