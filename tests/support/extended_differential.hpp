@@ -185,8 +185,12 @@ Outcome truncation(Bits80 a) {
 
 template <typename E>
 Outcome widening_single(std::uint32_t bits) {
-  float f = std::bit_cast<float>(bits);
+  // The operand is made from its bits after the clear: 32-bit x86 code
+  // copies a float or double through the x87 stack, and that copy already
+  // quiets a signalling NaN and raises kInvalid.
   E::clear();
+  pin(bits);
+  float f = std::bit_cast<float>(bits);
   pin(f);
   E r = E::widen(f);
   r.settle();
@@ -196,8 +200,9 @@ Outcome widening_single(std::uint32_t bits) {
 
 template <typename E>
 Outcome widening_double(std::uint64_t bits) {
+  E::clear();  // before the operand is made, as in widening_single
+  pin(bits);
   double d = std::bit_cast<double>(bits);
-  E::clear();
   pin(d);
   E r = E::widen(d);
   r.settle();

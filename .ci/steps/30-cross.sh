@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Cross builds for the other Linux machines (Debian's cross compilers and
+# cross C libraries) and the whole test suite on each, under qemu-user; the
+# i686 programs are static and run on this x86-64 kernel directly, since
+# qemu-i386 hangs in a child after fork. Each build's suite checks the
+# recorded digest of the x87 unit's outcomes, so every target is compared
+# with the x87 unit although none runs beside it.
+#
+# The targets run side by side, a few at a time, each build with a share of
+# the cores: a build's configure and its emulated tests leave cores idle
+# that another target's compiling fills.
+#
+#   .ci/steps/30-cross.sh                     every target
+#   .ci/steps/30-cross.sh armhf s390x         some of them
+#   TEMPCONV_CROSS_PARALLEL=1 .ci/steps/30-cross.sh   one at a time
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# name, toolchain file and what `file` must say of the program.
+declare -A triple=(
+  [aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [riscv64]=riscv64-linux-gnu
+  [s390x]=s390x-linux-gnu [ppc64el]=powerpc64le-linux-gnu [i386]=i686-linux-gnu)
+declare -A machine=(
+  [aarch64]="LSB.*ARM aarch64" [armhf]="32-bit LSB.*ARM, EABI5" [riscv64]="64-bit LSB.*RISC-V"
+  [s390x]="64-bit MSB.*S/390" [ppc64el]="64-bit LSB.*PowerPC" [i386]="32-bit LSB.*Intel 80386")
+all=(aarch64 armhf riscv64 s390x ppc64el i386)
+targets=("$@")
+[ "${#targets[@]}" -gt 0 ] || targets=("${all[@]}")
+
+cores=$(nproc)
+parallel=${TEMPCONV_CROSS_PARALLEL:-$(((cores + 1) / 2))}
+[ "$parallel" -ge 1 ] || parallel=1
+[ "$parallel" -le "${#targets[@]}" ] || parallel=${#targets[@]}
+jobs=$(((cores + parallel - 1) / parallel))
+start=$SECONDS
+mkdir -p build-cross-logs
+
+# <name>: configure, build and test one target; its log in build-cross-logs.
+one_target() {
+  local name=$1 dir=build-$1 began=$SECONDS
+  {
+    cmake -S . -B "$dir" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${triple[$name]}.cmake"
+    cmake --build "$dir" -j "$jobs"
+    file "$dir/tempconv" | tee /dev/stderr | grep -Eq "${machine[$name]}" ||
+      { echo "FAIL: $dir/tempconv is not a ${machine[$name]} program" >&2; return 1; }
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  } >"build-cross-logs/$name.log" 2>&1 || return 1
+  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "build-cross-logs/$name.log" | head -1)"
+}
+
+echo "-- ${targets[*]}: $parallel at a time, -j $jobs each"
+running=0
+for name in "${targets[@]}"; do
+  [ -n "${triple[$name]:-}" ] || { echo "unknown target $name (one of: ${all[*]})" >&2; exit 2; }
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "build-cross-logs/$name.status"
+  (
+    status=0
+    one_target "$name" || status=$?
+    echo "$status" >"build-cross-logs/$name.status"
+  ) &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+for name in "${targets[@]}"; do
+  if [ "$(cat "build-cross-logs/$name.status" 2>/dev/null)" != 0 ]; then
+    failed+=("$name")
+    echo "FAIL: cross $name; the end of build-cross-logs/$name.log:" >&2
+    tail -n 60 "build-cross-logs/$name.log" >&2
+  fi
+done
+
+echo "cross (${targets[*]}): $((SECONDS - start)) s"
+[ "${#failed[@]}" -eq 0 ] || { echo "FAIL: ${failed[*]}" >&2; exit 1; }
