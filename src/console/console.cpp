@@ -4,13 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "console/key_sequence.hpp"
 #include "sys/sys_io.hpp"
@@ -52,7 +53,7 @@ SavedMode saved_mode{};
 // while it waits for a key: a closed window (SIGHUP), kill and shutdown
 // (SIGTERM), Ctrl-\ or Ctrl-C typed elsewhere or sent by kill.
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
+constexpr std::size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 // Their dispositions from before the wait, put back after it.
 struct SavedActions {
@@ -166,12 +167,20 @@ int read_byte(int fd) {
   return byte;
 }
 
+// Milliseconds on the monotonic clock, straight from the C library: the
+// C++ clocks are compiled parts of the C++ library, which a static build on
+// another C library does not have.
+std::int64_t monotonic_milliseconds() {
+  struct timespec now {};
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
 // The next byte of `fd` if one arrives within the gap, else -1.
 int read_byte_within_gap(int fd) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kKeyGapMilliseconds);
+  const std::int64_t deadline = monotonic_milliseconds() + kKeyGapMilliseconds;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const std::int64_t left = deadline - monotonic_milliseconds();
     pollfd watched{fd, POLLIN, 0};
     const int ready = ::poll(&watched, 1, left > 0 ? static_cast<int>(left) : 0);
     if (ready > 0) return read_byte(fd);
