@@ -2,7 +2,8 @@
 # The fast number routines against their literal reference on a large
 # sample of float bit patterns (every 97th pattern of both signs and six
 # whole binades, at every precision), then the figures: the number
-# benchmarks' ratios and the cost of one whole run next to /bin/true and a
+# benchmarks' ratios and the cost of one whole run of the glibc and the
+# musl program next to the floor of starting a process, /bin/true and a
 # minimal C program. Only the comparison can fail the step; the figures are
 # printed for the record, since a shared CI machine makes timings noisy.
 set -euo pipefail
@@ -19,4 +20,6 @@ echo "-- number benchmarks"
 "$build/bench/bench_numbers" --benchmark_min_time=0.1 --benchmark_repetitions=3 || true
 
 echo "-- one whole run"
-bench/startup.sh "$build" || true
+cmake -S . -B build-musl -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/x86_64-linux-musl.cmake"
+cmake --build build-musl -j "$(nproc)"
+bench/startup.sh "$build" build-musl || true
