@@ -1,6 +1,8 @@
 # The Debian package: `cpack -G DEB` (or plain `cpack`) in a build folder
 # makes tempconv_<version>-1_<arch>.deb holding /usr/bin/tempconv and
-# /usr/share/man/man1/tempconv.1.gz, from the install rules of the top level.
+# /usr/share/man/man1/tempconv.1.gz, from the install rules of the top level,
+# with the copyright file, the Debian changelog and a lintian override
+# (DebianFiles.cmake).
 #
 # Dependencies are computed by dpkg-shlibdeps from the libraries the binary
 # really links (so dpkg-dev and `file` must be installed to package); a
@@ -31,5 +33,8 @@ set(CPACK_STRIP_FILES ON)
 # Debian installs manual pages compressed; a plain `cmake --install` keeps
 # them as they are, so the compression happens in the package's staging copy.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake")
+# Then the copyright file, the Debian changelog and the lintian override.
+list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianFiles.cmake")
+set(CPACK_TEMPCONV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 
 include(CPack)

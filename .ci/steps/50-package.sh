@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The program as users get it: `cmake --install` into a prefix, and the
-# Debian package, which is unpacked, installed and removed again in scratch
-# folders (never on this machine itself). In each case the installed program
-# must run a redirected dialogue byte for byte and the manual page must be
-# there and render cleanly.
+# The program as users get it: `cmake --install` into a prefix, from the
+# default (glibc) build and from the static musl build, and the Debian
+# package, made from the musl build, which lintian checks and which is
+# unpacked, installed and removed again in scratch folders (never on this
+# machine itself). In each case the installed program must run a redirected
+# dialogue byte for byte and the manual page must be there and render
+# cleanly.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -53,20 +55,28 @@ check_page() {
   echo "$page is in place"
 }
 
-echo "-- configure and build in $build"
-cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DTEMPCONV_TESTS=OFF
+# The package ships the musl build: the same bytes as the glibc one (the
+# musl step runs the whole suite against it), a twentieth of the size and
+# about a ninth of the instructions per run (docs/performance.md).
+glibc_build=build-pkg-glibc
+echo "-- configure and build $glibc_build (glibc) and $build (musl, packaged)"
+cmake -S . -B "$glibc_build" -DTEMPCONV_WERROR=ON -DTEMPCONV_TESTS=OFF
+cmake --build "$glibc_build" -j "$(nproc)"
+cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/x86_64-linux-musl.cmake"
 cmake --build "$build" -j "$(nproc)"
 
-echo "-- cmake --install into a prefix"
-prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix"
-[ -x "$prefix/bin/tempconv" ] || fail "no executable bin/tempconv under the prefix"
-check_runs "$prefix/bin/tempconv"
-check_page "$prefix/share/man/man1/tempconv.1"
-if command -v man >/dev/null 2>&1; then
-  [ "$(MANPATH=$prefix/share/man man -w tempconv)" = "$prefix/share/man/man1/tempconv.1" ] ||
-    fail "man does not find tempconv under $prefix/share/man"
-fi
+for from in "$glibc_build" "$build"; do
+  echo "-- cmake --install $from into a prefix"
+  prefix=$scratch/prefix-$from
+  cmake --install "$from" --prefix "$prefix"
+  [ -x "$prefix/bin/tempconv" ] || fail "no executable bin/tempconv under the prefix"
+  check_runs "$prefix/bin/tempconv"
+  check_page "$prefix/share/man/man1/tempconv.1"
+  if command -v man >/dev/null 2>&1; then
+    [ "$(MANPATH=$prefix/share/man man -w tempconv)" = "$prefix/share/man/man1/tempconv.1" ] ||
+      fail "man does not find tempconv under $prefix/share/man"
+  fi
+done
 
 echo "-- cpack -G DEB"
 rm -f "$build"/tempconv_*.deb
@@ -78,6 +88,22 @@ dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb" | tee "$scratch/contents"
 grep -q ' \./usr/bin/tempconv$' "$scratch/contents" || fail "package lacks /usr/bin/tempconv"
 grep -q ' \./usr/share/man/man1/tempconv\.1\.gz$' "$scratch/contents" || fail "package lacks the manual page"
+for file in usr/share/doc/tempconv/copyright usr/share/doc/tempconv/changelog.Debian.gz \
+  usr/share/lintian/overrides/tempconv; do
+  grep -q " \./$file\$" "$scratch/contents" || fail "package lacks /$file"
+done
+# The changelog's newest entry is this package's version.
+version=$(dpkg-deb --field "$deb" Version)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tempconv/changelog.Debian.gz | gzip -dc |
+  head -n 1 | grep -q "^tempconv ($version) " || fail "changelog.Debian.gz does not begin with version $version"
+
+echo "-- lintian"
+if command -v lintian >/dev/null 2>&1; then
+  lintian --display-info --show-overrides "$deb" | tee "$scratch/lintian" || true
+  ! grep -q '^E:' "$scratch/lintian" || fail "lintian reports errors"
+else
+  echo "lintian is not installed: not checked"
+fi
 [ "$(dpkg-deb --field "$deb" Package)" = tempconv ] || fail "package name"
 [ "$(dpkg-deb --field "$deb" Section)" = utils ] || fail "package section"
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no maintainer"
