@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=build-pkg
+build=build-musl
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -115,6 +115,8 @@ fi
 
 echo "-- dpkg -x into a scratch folder"
 dpkg -x "$deb" "$scratch/unpacked"
+# The musl program, not glibc's (whose static start reads GLIBC_TUNABLES).
+! grep -q GLIBC_TUNABLES "$scratch/unpacked/usr/bin/tempconv" || fail "the packaged program is the glibc build"
 check_runs "$scratch/unpacked/usr/bin/tempconv"
 check_page "$scratch/unpacked/usr/share/man/man1/tempconv.1.gz"
 if file "$scratch/unpacked/usr/bin/tempconv" | grep -q 'not stripped'; then
