@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/dialogue.hpp"
 #include "fpu/fp_environment.hpp"
 #include "streams/streams.hpp"
 #include "support/dialogue_texts.hpp"
@@ -235,13 +236,9 @@ class FailingDevicesAtTheSeam : public tempconv::testing::UnderProgramSettings {
   tempconv::streams::OutStream cout_{device_, nullptr, false};
   tempconv::streams::InStream cin_{0, FakeIo::calls(), &cout_};
 
-  // The dialogue's writes and reads, in its order, with T shown as the result.
-  void converse(float& T, float& a) {
-    cout_ << kFirstPrompt.c_str();
-    tempconv::streams::read_real(cin_, T);
-    cout_ << "Choose a value 1 or 2=";
-    tempconv::streams::read_real(cin_, a);
-    cout_ << "Faranheit=" << T;
+  // The program's dialogue over these streams, then the flush of the end.
+  void converse() {
+    tempconv::app::converse(cin_, cout_);
     cout_.flush();
   }
 };
@@ -255,30 +252,26 @@ TEST_F(FailingDevicesAtTheSeam, EveryCallInterruptedAndEveryTransferOneByte) {
   }
   for (int i = 0; i < 200; ++i) FakeIo::writes.push_back({i % 2 == 0 ? -1 : 1, i % 2 == 0 ? EINTR : 0});
 
-  float T = 0.0f;
-  float a = 0.0f;
-  converse(T, a);
+  converse();
 
-  EXPECT_EQ(T, 37.0f);
-  EXPECT_EQ(a, 1.0f);
   EXPECT_FALSE(cin_.failed());
   EXPECT_FALSE(cout_.failed());
-  EXPECT_EQ(FakeIo::written, kPrompts + "Faranheit=37");
+  EXPECT_EQ(FakeIo::written, kPrompts + "Faranheit=98.599998") << "37 and 1 read whole";
 }
 
 // Standard output breaks after the first prompt (EPIPE): the stream fails
 // quietly, writes nothing more, and the reads go on as before.
 TEST_F(FailingDevicesAtTheSeam, AnOutputFailureDoesNotReachTheReads) {
-  FakeIo::feed("37\n1\n");
+  // One block for each read, so that the calls show both reads were made.
+  FakeIo::feed("37\n");
+  FakeIo::feed("1\n");
   FakeIo::writes = {{-1, 0}, {-1, EPIPE}};
-  float T = 0.0f;
-  float a = 0.0f;
-  converse(T, a);
+  converse();
 
-  EXPECT_EQ(T, 37.0f);
-  EXPECT_EQ(a, 1.0f);
+  EXPECT_EQ(FakeIo::read_calls, 2);
+  EXPECT_TRUE(FakeIo::reads.empty());
+  EXPECT_FALSE(cin_.failed()) << "both numbers were read";
   EXPECT_TRUE(cout_.failed());
-  EXPECT_FALSE(cin_.failed());
   EXPECT_EQ(FakeIo::written, kFirstPrompt);
   EXPECT_EQ(FakeIo::write_calls, 2) << "no write is tried once the stream has failed";
 }
