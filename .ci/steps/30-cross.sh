@@ -4,7 +4,9 @@
 # i686 programs are static and run on this x86-64 kernel directly, since
 # qemu-i386 hangs in a child after fork. Each build's suite checks the
 # recorded digest of the x87 unit's outcomes, so every target is compared
-# with the x87 unit although none runs beside it.
+# with the x87 unit although none runs beside it; then the program runs
+# 1000 generated dialogues beside this machine's build/tempconv, which must
+# give the same bytes.
 #
 # The targets run side by side, a few at a time, each build with a share of
 # the cores: a build's configure and its emulated tests leave cores idle
@@ -44,8 +46,17 @@ one_target() {
     file "$dir/tempconv" | tee /dev/stderr | grep -Eq "${machine[$name]}" ||
       { echo "FAIL: $dir/tempconv is not a ${machine[$name]} program" >&2; return 1; }
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    # And the same bytes as this machine's program, where .ci/check built it.
+    local program=$dir/emulated/tempconv
+    [ -x "$program" ] || program=$dir/tempconv
+    if [ -x build/tempconv ]; then
+      bash tests/same_dialogues.sh build/tempconv "$program" 1000 5
+    else
+      echo "no build/tempconv: the byte comparison with this machine's program is left out"
+    fi
   } >"build-cross-logs/$name.log" 2>&1 || return 1
-  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "build-cross-logs/$name.log" | head -1)"
+  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "build-cross-logs/$name.log" | head -1);" \
+    "$(grep -o '^[0-9]* dialogues, the same bytes.*\|^no build/tempconv.*' "build-cross-logs/$name.log")"
 }
 
 echo "-- ${targets[*]}: $parallel at a time, -j $jobs each"
