@@ -56,43 +56,65 @@ TEST(ProcessEnd, AbnormalEndWithOutputToAFileKeepsWhatWasFlushed) {
   EXPECT_EQ(outcome.status, 3);
 }
 
+// Where standard output goes in one row of the status table.
+enum class Output { pipe, dev_null, dev_full, closed, reader_gone, file_that_holds_only_the_prompts };
+
+RunOptions with_output(const char* input, Output output) {
+  RunOptions options;
+  options.input = input;
+  switch (output) {
+    case Output::pipe: break;
+    case Output::dev_null: options.stdout_file = "/dev/null"; break;
+    case Output::dev_full: options.stdout_file = "/dev/full"; break;
+    case Output::closed: options.close_stdout = true; break;
+    case Output::reader_gone: options.stdout_reader_gone = true; break;
+    case Output::file_that_holds_only_the_prompts:
+      // The prompts fit, the result of the end-of-process flush does not:
+      // only that last write fails.
+      options.stdout_file = tempconv::testing::temp_path("limited-out");
+      options.file_size_limit = static_cast<long>(kPrompts.size());
+      break;
+  }
+  return options;
+}
+
+// 0: both numbers read and every byte on its device; 1: a number could not
+// be read, whatever became of the output; 2: both read, output lost (a
+// script's `tempconv < in > out && use out` must not take an empty out).
+// Never a word about it on standard error, never a death by SIGPIPE.
 TEST(ProcessEnd, NormalEndStatuses) {
   const struct {
     const char* input;
+    Output output;
     int status;
   } cases[] = {
-      {"37\n1\n", 0}, {"37\n5\n", 0}, {"37 2 trailing words\n", 0}, {"", 1}, {"abc\n", 1}, {"37\n", 1},
-      {"37\nx\n", 1}, {"-\n1\n", 1},
+      {"37\n1\n", Output::pipe, 0},
+      {"37\n5\n", Output::pipe, 0},
+      {"37 2 trailing words\n", Output::pipe, 0},
+      {"37\n1\n", Output::dev_null, 0},
+      {"", Output::pipe, 1},
+      {"abc\n", Output::pipe, 1},
+      {"37\n", Output::pipe, 1},
+      {"37\nx\n", Output::pipe, 1},
+      {"-\n1\n", Output::pipe, 1},
+      {"37\n1\n", Output::dev_full, 2},
+      {"37\n5\n", Output::dev_full, 2},  // no result, but the prompts were lost
+      {"37\n1\n", Output::closed, 2},
+      {"37\n1\n", Output::reader_gone, 2},
+      {"37\n1\n", Output::file_that_holds_only_the_prompts, 2},
+      {"37\n5\n", Output::file_that_holds_only_the_prompts, 0},  // nothing to lose at the end
+      {"abc\n", Output::dev_full, 1},
+      {"abc\n", Output::closed, 1},
+      {"37\n", Output::reader_gone, 1},
   };
   for (const auto& c : cases) {
-    const auto outcome = run_program(c.input);
-    EXPECT_EQ(outcome.status, c.status) << c.input;
-    EXPECT_EQ(outcome.err, "") << c.input;
+    SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::string(c.input)) << " output "
+                                      << static_cast<int>(c.output));
+    const auto outcome = run_program(with_output(c.input, c.output));
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, "");
   }
-}
-
-TEST(ProcessEnd, AFailingStandardOutputEndsNormally) {
-  RunOptions gone;
-  gone.input = "37\n1\n";
-  gone.stdout_reader_gone = true;
-  const auto broken = run_program(gone);
-  EXPECT_EQ(broken.signal, 0) << "no death by SIGPIPE";
-  EXPECT_EQ(broken.status, 0);
-  EXPECT_EQ(broken.err, "");
-
-  RunOptions full;
-  full.input = "37\n1\n";
-  full.stdout_file = "/dev/full";
-  const auto on_full = run_program(full);
-  EXPECT_EQ(on_full.status, 0);
-  EXPECT_EQ(on_full.err, "");
-
-  RunOptions closed;
-  closed.input = "abc\n";
-  closed.close_stdout = true;
-  const auto on_closed = run_program(closed);
-  EXPECT_EQ(on_closed.status, 1) << "the status follows the input, not the failed writes";
-  EXPECT_EQ(on_closed.err, "");
 }
 
 TEST(ProcessEnd, TheOverflowReportIsWrittenEvenWhenStandardOutputFails) {

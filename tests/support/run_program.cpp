@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,13 @@ Outcome run_program(const RunOptions& options) {
     } else {
       ::dup2(in.read_end, 0);
     }
+    if (options.stdin_nonblocking) ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    if (options.file_size_limit) {
+      const auto limit = static_cast<rlim_t>(*options.file_size_limit);
+      const rlimit size{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
     if (options.close_stdout) {
       ::close(1);
     } else if (options.stdout_file) {
@@ -100,14 +108,16 @@ Outcome run_program(const RunOptions& options) {
   Outcome outcome;
   std::size_t written = 0;
   if (options.input.empty() || options.stdin_file || options.close_stdin) close_fd(in.write_end);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto started = std::chrono::steady_clock::now();
+  const auto input_from = started + std::chrono::milliseconds(options.input_delay_milliseconds);
+  const auto deadline = started + std::chrono::seconds(options.timeout_seconds);
   bool killed = false;
   while (out.read_end >= 0 || err.read_end >= 0) {
     pollfd fds[3];
     nfds_t count = 0;
     if (out.read_end >= 0) fds[count++] = {out.read_end, POLLIN, 0};
     if (err.read_end >= 0) fds[count++] = {err.read_end, POLLIN, 0};
-    if (in.write_end >= 0) fds[count++] = {in.write_end, POLLOUT, 0};
+    if (in.write_end >= 0 && std::chrono::steady_clock::now() >= input_from) fds[count++] = {in.write_end, POLLOUT, 0};
     const int ready = ::poll(fds, count, 100);
     if (ready < 0 && errno != EINTR) must(false, "poll");
     if (std::chrono::steady_clock::now() > deadline && !killed) {

@@ -27,6 +27,9 @@ struct RunOptions {
   bool close_stdin = false;                // handle 0 closed
   bool stdout_reader_gone = false;         // handle 1 a pipe whose reader has closed
   std::vector<std::string> extra_env;      // NAME=value added to the environment
+  std::optional<long> file_size_limit;     // files grow to at most this many bytes (EFBIG, no SIGXFSZ)
+  bool stdin_nonblocking = false;          // handle 0 with O_NONBLOCK set, as a careless parent leaves it
+  int input_delay_milliseconds = 0;        // the input is written only after this long
   int timeout_seconds = 60;                // killed after this long (status -1, signal SIGKILL)
 };
 
