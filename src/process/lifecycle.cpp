@@ -5,7 +5,6 @@
 #include "app/dialogue.hpp"
 #include "console/console.hpp"
 #include "fpu/fp_environment.hpp"
-#include "fpu/trap.hpp"
 #include "streams/streams.hpp"
 
 namespace tempconv::process {

@@ -51,6 +51,8 @@ void prepare_child(const PtyOptions& options) {
     const int fd = ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) _exit(125);
   }
+  if (options.nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+  for (const int handle : options.closed_handles) ::close(handle);
 }
 
 }  // namespace
@@ -122,8 +124,12 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
 }
 
 bool PtySession::wait_for_output(std::string_view text, std::chrono::milliseconds timeout) {
+  return wait_for_output_from(0, text, timeout);
+}
+
+bool PtySession::wait_for_output_from(std::size_t from, std::string_view text, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (transcript_.find(text) == std::string::npos) {
+  while (transcript_.size() < from || transcript_.find(text, from) == std::string::npos) {
     if (Clock::now() >= deadline) return false;
     pump(std::chrono::milliseconds(std::min(milliseconds_left(deadline), 20)));
   }
@@ -158,6 +164,26 @@ bool PtySession::running() {
 
 void PtySession::send_signal(int signal_number) { must(::kill(pid_, signal_number) == 0, "kill"); }
 
+bool PtySession::wait_until_stopped(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (done == pid_ && WIFSTOPPED(status)) return true;
+    if (done == pid_) {
+      PtyEnd end;
+      if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+      end_ = end;
+      return false;
+    }
+    if (Clock::now() >= deadline) return false;
+    pump(2ms);
+  }
+}
+
+pid_t PtySession::foreground_group() const { return ::tcgetpgrp(master_); }
+
 PtyEnd PtySession::finish(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   bool killed = false;
@@ -182,6 +208,8 @@ termios PtySession::mode() const {
   return mode;
 }
 
+void PtySession::set_mode(const termios& mode) { must(::tcsetattr(slave_, TCSANOW, &mode) == 0, "tcsetattr"); }
+
 int PtySession::pending_input() const {
   int count = 0;
   must(::ioctl(slave_, FIONREAD, &count) == 0, "FIONREAD");
@@ -192,6 +220,16 @@ PtySession::Body program_body() {
   return [] {
     char* argv[] = {const_cast<char*>(program_path()), nullptr};
     ::execv(program_path(), argv);
+    return 127;
+  };
+}
+
+PtySession::Body shell_body() {
+  return [] {
+    ::setenv("PS1", std::string(kShellPrompt).c_str(), 1);
+    ::unsetenv("ENV");
+    char* argv[] = {const_cast<char*>("dash"), const_cast<char*>("-i"), nullptr};
+    ::execv("/bin/dash", argv);
     return 127;
   };
 }
