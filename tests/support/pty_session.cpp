@@ -40,7 +40,11 @@ void prepare_child(const PtyOptions& options) {
   ::setenv("TERM", "xterm", 1);
   for (const auto& assignment : options.extra_env) {
     const auto equals = assignment.find('=');
-    ::setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+    if (equals == std::string::npos) {
+      ::unsetenv(assignment.c_str());
+    } else {
+      ::setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+    }
   }
   for (const int signal_number : options.ignored_signals) ::signal(signal_number, SIG_IGN);
   // SIGPIPE as a shell would hand it over; no core files from SIGQUIT.

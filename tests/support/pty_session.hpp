@@ -32,10 +32,10 @@ using namespace std::chrono_literals;
 
 struct PtyOptions {
   std::optional<std::string> stdout_file;  // handle 1 opened on this file (created, truncated)
-  std::vector<std::string> extra_env;      // NAME=value set in the child (TERM is xterm unless set here)
-  std::vector<int> ignored_signals;        // set to SIG_IGN in the child before the body runs
-  std::vector<int> closed_handles;         // of 0, 1 and 2: closed in the child before the body runs
-  bool nonblocking = false;                // O_NONBLOCK set on the terminal, as a careless parent leaves it
+  std::vector<std::string> extra_env;  // NAME=value set in the child, NAME alone unset (TERM is xterm unless set here)
+  std::vector<int> ignored_signals;    // set to SIG_IGN in the child before the body runs
+  std::vector<int> closed_handles;     // of 0, 1 and 2: closed in the child before the body runs
+  bool nonblocking = false;            // O_NONBLOCK set on the terminal, as a careless parent leaves it
 };
 
 struct PtyEnd {
