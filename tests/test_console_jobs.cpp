@@ -7,25 +7,33 @@
 // terminal's mode behind a job it stopped, so a mode the program does not
 // give back shows. The test sends job-control signals to the job's process
 // group, as the terminal and the shell's kill do.
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "support/child_process.hpp"
 #include "support/dialogue_texts.hpp"
+#include "support/pipe.hpp"
 #include "support/pty_session.hpp"
 #include "support/run_program.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using tempconv::testing::ChildOptions;
+using tempconv::testing::ChildProcess;
 using tempconv::testing::describe_mode;
+using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kPrompts;
 using tempconv::testing::kShellPrompt;
-using tempconv::testing::program_body;
+using tempconv::testing::Pipe;
 using tempconv::testing::program_path;
 using tempconv::testing::PtyOptions;
 using tempconv::testing::PtySession;
@@ -187,7 +195,7 @@ TEST(JobControl, StartedInTheBackgroundClearsOnlyOnceInTheForeground) {
 TEST(StandardHandles, ClosedOutputIsNotTheTerminal) {
   PtyOptions options;
   options.closed_handles = {1};
-  PtySession session(program_body(), options);
+  PtySession session(options);
   ASSERT_TRUE(session.wait_for_output(kClear));
   session.send("100\r1\r");
   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
@@ -200,7 +208,7 @@ TEST(StandardHandles, ClosedOutputIsNotTheTerminal) {
 TEST(StandardHandles, ClosedErrorIsNotTheTerminal) {
   PtyOptions options;
   options.closed_handles = {2};
-  PtySession session(program_body(), options);
+  PtySession session(options);
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
   session.send("1e38\r1\r");
   const auto end = session.finish();
@@ -213,7 +221,7 @@ TEST(StandardHandles, ClosedErrorIsNotTheTerminal) {
 TEST(StandardHandles, NonBlockingTerminalStillWaits) {
   PtyOptions options;
   options.nonblocking = true;
-  PtySession session(program_body(), options);
+  PtySession session(options);
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
   session.watch(200ms);
   ASSERT_TRUE(session.running()) << visible(session.transcript());
@@ -229,11 +237,19 @@ TEST(StandardHandles, NonBlockingTerminalStillWaits) {
 
 // A pipe left non-blocking whose data comes late: the reads wait for it.
 TEST(StandardHandles, NonBlockingPipeWithLateInput) {
-  tempconv::testing::RunOptions options;
-  options.input = "100\n1\n";
-  options.stdin_nonblocking = true;
-  options.input_delay_milliseconds = 300;
-  const auto outcome = tempconv::testing::run_program(options);
+  Pipe input;
+  ASSERT_EQ(::fcntl(input.read_end, F_SETFL, O_NONBLOCK), 0);
+  ChildOptions options;
+  options.handles[0] = Handle::descriptor(input.read_end);
+  ChildProcess child(options);
+  input.close_read();
+  std::this_thread::sleep_for(300ms);
+  // A run that gave up already has left no reader: EPIPE, not this test's death.
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string typed = "100\n1\n";
+  EXPECT_EQ(::write(input.write_end, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  input.close_write();
+  const auto outcome = child.finish();
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, kPrompts + "Faranheit=212");
 }

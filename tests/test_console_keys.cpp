@@ -6,19 +6,14 @@
 #include <string>
 
 #include "console/key_sequence.hpp"
+#include "support/key_case.hpp"
 #include "support/pty_session.hpp"
 
 namespace {
 
 using tempconv::console::finish_key;
+using tempconv::testing::KeyCase;
 using tempconv::testing::visible;
-
-struct KeyCase {
-  const char* name;
-  std::string bytes;   // what the terminal sent, the key and what follows it
-  int code;            // what the key gives
-  std::size_t length;  // how many bytes the key has
-};
 
 // The bytes come one by one, -1 once they run out (the gap passed).
 struct Arrivals {
@@ -28,80 +23,78 @@ struct Arrivals {
 };
 
 const KeyCase kKeys[] = {
-    {"letter", "x", 'x', 1},
+    {"letter", "x", 'x'},
     {"letter_then_letter", "ab", 'a', 1},
-    {"enter", "\r", 13, 1},
-    {"ctrl_c", "\x03", 3, 1},
-    {"nul_from_ctrl_space", std::string("\0", 1), 0, 1},
-    {"delete", "\x7f", 0x7F, 1},
-    {"lone_escape", "\x1b", 27, 1},
-    {"cursor_up", "\x1b[A", 0, 3},
-    {"cursor_up_then_letter", "\x1b[Ax", 0, 3},
-    {"cursor_up_application_mode", "\x1bOA", 0, 3},
-    {"f1_xterm", "\x1bOP", 0, 3},
-    {"f1_with_shift_old_xterm", "\x1bO2P", 0, 4},
-    {"f1_linux_console", "\x1b[[A", 0, 4},
-    {"f1_linux_console_then_letter", "\x1b[[Ax", 0, 4},
-    {"f5", "\x1b[15~", 0, 5},
+    {"enter", "\r", 13},
+    {"ctrl_c", "\x03", 3},
+    {"nul_from_ctrl_space", std::string("\0", 1), 0},
+    {"delete", "\x7f", 0x7F},
+    {"lone_escape", "\x1b", 27},
+    {"cursor_up", "\x1b[A", 0},
+    {"cursor_up_then_letter", "\x1b[Ax", 0, 1},
+    {"cursor_up_application_mode", "\x1bOA", 0},
+    {"f1_xterm", "\x1bOP", 0},
+    {"f1_with_shift_old_xterm", "\x1bO2P", 0},
+    {"f1_linux_console", "\x1b[[A", 0},
+    {"f1_linux_console_then_letter", "\x1b[[Ax", 0, 1},
+    {"f5", "\x1b[15~", 0},
     {"f12_then_f12", "\x1b[24~\x1b[24~", 0, 5},
-    {"ctrl_right", "\x1b[1;5C", 0, 6},
-    {"modify_other_keys", "\x1b[27;16;65535~", 0, 14},
-    {"cut_short_by_the_gap", "\x1b[1;5", 0, 5},
-    {"alt_x", "\x1bx", 0, 2},
-    {"alt_x_then_letter", "\x1bxy", 0, 2},
-    {"alt_up_rxvt", "\x1b\x1b[A", 0, 4},
-    {"alt_e_acute", "\x1b\xc3\xa9", 0, 3},
-    {"e_acute_utf8", "\xc3\xa9", 0, 2},
-    {"euro_utf8_then_letter", "\xe2\x82\xacx", 0, 3},
-    {"emoji_utf8", "\xf0\x9f\x98\x80", 0, 4},
-    {"e_acute_latin1", "\xe9", 0xE9, 1},
+    {"ctrl_right", "\x1b[1;5C", 0},
+    {"modify_other_keys", "\x1b[27;16;65535~", 0},
+    {"cut_short_by_the_gap", "\x1b[1;5", 0},
+    {"alt_x", "\x1bx", 0},
+    {"alt_x_then_letter", "\x1bxy", 0, 1},
+    {"alt_up_rxvt", "\x1b\x1b[A", 0},
+    {"alt_e_acute", "\x1b\xc3\xa9", 0},
+    {"e_acute_utf8", "\xc3\xa9", 0},
+    {"euro_utf8_then_letter", "\xe2\x82\xacx", 0, 1},
+    {"emoji_utf8", "\xf0\x9f\x98\x80", 0},
+    {"e_acute_latin1", "\xe9", 0xE9},
     {"byte_above_127_not_a_lead", "\x85z", 0x85, 1},
-    {"escape_then_escape_then_nothing", "\x1b\x1b", 0, 2},
+    {"escape_then_escape_then_nothing", "\x1b\x1b", 0},
     // The edges of the byte classes, each followed by a byte that shows
     // where the key was taken to end: moving an edge by one changes the
     // code or the length. E0 starts Thai and Devanagari characters.
     {"utf8_lead_c1_is_no_lead", "\xc1\x80", 0xC1, 1},
-    {"utf8_lead_c2", "\xc2\xa0x", 0, 2},
-    {"utf8_lead_df", "\xdf\xbfx", 0, 2},
-    {"utf8_lead_e0_thai", "\xe0\xb8\x81x", 0, 3},
-    {"utf8_lead_ef", "\xef\xbf\xbdx", 0, 3},
-    {"utf8_lead_f0", "\xf0\x90\x80\x80x", 0, 4},
-    {"utf8_lead_f4", "\xf4\x8f\xbf\xbfx", 0, 4},
+    {"utf8_lead_c2", "\xc2\xa0x", 0, 1},
+    {"utf8_lead_df", "\xdf\xbfx", 0, 1},
+    {"utf8_lead_e0_thai", "\xe0\xb8\x81x", 0, 1},
+    {"utf8_lead_ef", "\xef\xbf\xbdx", 0, 1},
+    {"utf8_lead_f0", "\xf0\x90\x80\x80x", 0, 1},
+    {"utf8_lead_f4", "\xf4\x8f\xbf\xbfx", 0, 1},
     {"utf8_lead_f5_is_no_lead", "\xf5\x80", 0xF5, 1},
-    {"utf8_continuation_80", "\xc3\x80x", 0, 2},
-    {"utf8_continuation_bf", "\xc3\xbfx", 0, 2},
-    {"utf8_c0_is_no_continuation", "\xc3\xc0x", 0xC3, 2},
-    {"utf8_7f_is_no_continuation", "\xc3\x7fx", 0xC3, 2},
-    {"csi_final_at_sign", "\x1b[1@x", 0, 4},
-    {"csi_parameter_question_mark", "\x1b[?25lx", 0, 6},
-    {"csi_intermediate_space", "\x1b[2 qx", 0, 5},
-    {"ss3_parameter_nine_then_final", "\x1bO9Px", 0, 4},
+    {"utf8_continuation_80", "\xc3\x80x", 0, 1},
+    {"utf8_continuation_bf", "\xc3\xbfx", 0, 1},
+    {"utf8_c0_is_no_continuation", "\xc3\xc0x", 0xC3, 1},
+    {"utf8_7f_is_no_continuation", "\xc3\x7fx", 0xC3, 1},
+    {"csi_final_at_sign", "\x1b[1@x", 0, 1},
+    {"csi_parameter_question_mark", "\x1b[?25lx", 0, 1},
+    {"csi_intermediate_space", "\x1b[2 qx", 0, 1},
+    {"ss3_parameter_nine_then_final", "\x1bO9Px", 0, 1},
     // Keys that carry more: a mouse report, a paste, a terminal's answer.
-    {"x10_mouse_report", "\x1b[M !!x", 0, 6},
-    {"x10_mouse_report_far_right", "\x1b[M\x20\xff\xffx", 0, 6},
-    {"bracketed_paste", "\x1b[200~echo hi\r\x1b[201~x", 0, 20},
-    {"bracketed_paste_with_escapes_in_it", "\x1b[200~a\x1b[A\x1b\x1b[201~x", 0, 17},
-    {"bracketed_paste_cut_short_by_the_gap", "\x1b[200~abc", 0, 9},
-    {"csi_201_is_no_paste", "\x1b[201~x", 0, 6},
-    {"csi_2000_is_no_paste", "\x1b[2000~x", 0, 7},
-    {"osc_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07x", 0, 24},
-    {"osc_ended_by_st", "\x1b]0;t\xc3\xa9\x1b\\x", 0, 9},
-    {"dcs_ended_by_st", "\x1bP1$r0m\x1b\\x", 0, 9},
-    {"osc_cancelled", "\x1b]0;ab\x18x", 0, 7},
+    {"x10_mouse_report", "\x1b[M !!x", 0, 1},
+    {"x10_mouse_report_far_right", "\x1b[M\x20\xff\xffx", 0, 1},
+    {"bracketed_paste", "\x1b[200~echo hi\r\x1b[201~x", 0, 1},
+    {"bracketed_paste_with_escapes_in_it", "\x1b[200~a\x1b[A\x1b\x1b[201~x", 0, 1},
+    {"bracketed_paste_cut_short_by_the_gap", "\x1b[200~abc", 0},
+    {"csi_201_is_no_paste", "\x1b[201~x", 0, 1},
+    {"csi_2000_is_no_paste", "\x1b[2000~x", 0, 1},
+    {"osc_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07x", 0, 1},
+    {"osc_ended_by_st", "\x1b]0;t\xc3\xa9\x1b\\x", 0, 1},
+    {"dcs_ended_by_st", "\x1bP1$r0m\x1b\\x", 0, 1},
+    {"osc_cancelled", "\x1b]0;ab\x18x", 0, 1},
 };
-
-// Named in failure messages by its name, not its bytes.
-void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
 
 class KeyBytes : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyBytes, CodeAndWhereTheKeyEnds) {
   const KeyCase& key = GetParam();
-  Arrivals arrivals{key.bytes};
+  Arrivals arrivals{key.typed};
   const int first = arrivals();
   const int code = finish_key(first, arrivals);
-  EXPECT_EQ(code, key.code) << visible(key.bytes);
-  EXPECT_EQ(arrivals.taken, key.length) << visible(key.bytes) << " left: " << visible(key.bytes.substr(arrivals.taken));
+  EXPECT_EQ(code, key.code) << visible(key.typed);
+  EXPECT_EQ(arrivals.taken, key.length())
+      << visible(key.typed) << " left: " << visible(key.typed.substr(arrivals.taken));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyBytes, ::testing::ValuesIn(kKeys),

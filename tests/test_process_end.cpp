@@ -8,14 +8,18 @@
 #include <string>
 
 #include "support/dialogue_texts.hpp"
+#include "support/pipe.hpp"
 #include "support/run_program.hpp"
 
 namespace {
 
+using tempconv::testing::ChildOptions;
+using tempconv::testing::Handle;
 using tempconv::testing::kOverflowReport;
 using tempconv::testing::kPrompts;
+using tempconv::testing::Pipe;
+using tempconv::testing::run_child;
 using tempconv::testing::run_program;
-using tempconv::testing::RunOptions;
 
 TEST(ProcessEnd, OverflowStoringNineTimesTheTemperature) {
   for (const char* input : {"1e38\n1\n", "1e38\n2\n", "-1e38\n1\n", "1e39\n1\n", "-1e39\n2\n", "3.78091522e37\n1\n",
@@ -38,20 +42,21 @@ TEST(ProcessEnd, TheLastTemperatureBelowTheOverflowRunsToTheEnd) {
 TEST(ProcessEnd, OverflowWhileReadingTheDigitsComesBeforeTheSecondPrompt) {
   const std::string path = tempconv::testing::temp_path("nines");
   std::ofstream(path) << std::string(5000, '9') << "\n1\n";
-  RunOptions options;
-  options.stdin_file = path;
-  const auto outcome = run_program(options);
+  ChildOptions options;
+  options.handles[0] = Handle::file(path);
+  const auto outcome = run_child(options);
   EXPECT_EQ(outcome.out, "Enter the temperature=");
   EXPECT_EQ(outcome.err, kOverflowReport);
   EXPECT_EQ(outcome.status, 3);
 }
 
 TEST(ProcessEnd, AbnormalEndWithOutputToAFileKeepsWhatWasFlushed) {
-  RunOptions options;
-  options.input = "1e38\n1\n";
-  options.stdout_file = tempconv::testing::temp_path("abnormal-out");
-  const auto outcome = run_program(options);
-  EXPECT_EQ(tempconv::testing::read_file(*options.stdout_file), kPrompts);
+  const std::string path = tempconv::testing::temp_path("abnormal-out");
+  ChildOptions options;
+  options.handles[0] = Handle::fed("1e38\n1\n");
+  options.handles[1] = Handle::file(path);
+  const auto outcome = run_child(options);
+  EXPECT_EQ(tempconv::testing::read_file(path), kPrompts);
   EXPECT_EQ(outcome.err, kOverflowReport);
   EXPECT_EQ(outcome.status, 3);
 }
@@ -59,20 +64,25 @@ TEST(ProcessEnd, AbnormalEndWithOutputToAFileKeepsWhatWasFlushed) {
 // Where standard output goes in one row of the status table.
 enum class Output { pipe, dev_null, dev_full, closed, reader_gone, file_that_holds_only_the_prompts };
 
-RunOptions with_output(const char* input, Output output) {
-  RunOptions options;
-  options.input = input;
+// `no_reader` is a pipe whose read end the case may close.
+ChildOptions with_output(const char* input, Output output, Pipe& no_reader) {
+  ChildOptions options;
+  options.handles[0] = Handle::fed(input);
   switch (output) {
     case Output::pipe: break;
-    case Output::dev_null: options.stdout_file = "/dev/null"; break;
-    case Output::dev_full: options.stdout_file = "/dev/full"; break;
-    case Output::closed: options.close_stdout = true; break;
-    case Output::reader_gone: options.stdout_reader_gone = true; break;
+    case Output::dev_null: options.handles[1] = Handle::file("/dev/null"); break;
+    case Output::dev_full: options.handles[1] = Handle::file("/dev/full"); break;
+    case Output::closed: options.handles[1] = Handle::closed(); break;
+    case Output::reader_gone:
+      no_reader.close_read();
+      options.handles[1] = Handle::descriptor(no_reader.write_end);
+      break;
     case Output::file_that_holds_only_the_prompts:
       // The prompts fit, the result of the end-of-process flush does not:
-      // only that last write fails.
-      options.stdout_file = tempconv::testing::temp_path("limited-out");
+      // only that last write fails (EFBIG, SIGXFSZ ignored).
+      options.handles[1] = Handle::file(tempconv::testing::temp_path("limited-out"));
       options.file_size_limit = static_cast<long>(kPrompts.size());
+      options.ignored_signals = {SIGXFSZ};
       break;
   }
   return options;
@@ -110,7 +120,8 @@ TEST(ProcessEnd, NormalEndStatuses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::string(c.input)) << " output "
                                       << static_cast<int>(c.output));
-    const auto outcome = run_program(with_output(c.input, c.output));
+    Pipe no_reader;
+    const auto outcome = run_child(with_output(c.input, c.output, no_reader));
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, "");
@@ -118,10 +129,10 @@ TEST(ProcessEnd, NormalEndStatuses) {
 }
 
 TEST(ProcessEnd, TheOverflowReportIsWrittenEvenWhenStandardOutputFails) {
-  RunOptions options;
-  options.input = "1e38\n1\n";
-  options.stdout_file = "/dev/full";
-  const auto outcome = run_program(options);
+  ChildOptions options;
+  options.handles[0] = Handle::fed("1e38\n1\n");
+  options.handles[1] = Handle::file("/dev/full");
+  const auto outcome = run_child(options);
   EXPECT_EQ(outcome.err, kOverflowReport);
   EXPECT_EQ(outcome.status, 3);
 }
