@@ -119,8 +119,9 @@ bool same_settings(const struct termios& a, const struct termios& b) {
   return true;
 }
 
-// The rest of this block runs in signal handlers too: only tcgetattr,
-// tcsetattr, tcgetpgrp, getpgrp and sigprocmask, all async-signal-safe.
+// From here on the code runs in signal handlers too: it calls only
+// tcgetattr, tcsetattr, tcgetpgrp, getpgrp, sigprocmask, sigaction and
+// raise, all async-signal-safe, and touches only the state above.
 
 bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
 
