@@ -50,15 +50,21 @@ endif()
 # include the C library's next; musl's; then the compiler's own. glibc's
 # folders are left out. The C++ library's configuration asks glibc's
 # version macro, which musl lacks: musl-prelude.h defines it as "not glibc".
+# Without the C++ library there is no C++ runtime either (exception
+# handling's personality routine, type information): the program throws and
+# catches nothing and asks no type at run time, so it is compiled without
+# both, and a `throw` or `typeid` is then a compile error, not a link error.
 set(CMAKE_CXX_FLAGS_INIT
-    "-nostdinc${cxx_includes} -isystem ${musl_include} -isystem ${gcc_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-prelude.h")
+    "-nostdinc${cxx_includes} -isystem ${musl_include} -isystem ${gcc_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-prelude.h -fno-exceptions -fno-rtti")
 set(CMAKE_C_FLAGS_INIT "-nostdinc -isystem ${musl_include} -isystem ${gcc_include}")
 
 # Linked statically with musl's start files and C library and libgcc, and
 # without the C++ library: an undefined symbol at this link names a compiled
 # part of it that the program began to use.
 set(musl_link_head "-static -nostdlib ${musl_lib}/crt1.o ${musl_lib}/crti.o ${gcc_crtbeginT.o}")
-set(musl_link_tail "${musl_lib}/libc.a ${gcc_libgcc.a} ${gcc_libgcc_eh.a} ${gcc_crtend.o} ${musl_lib}/crtn.o")
+# The C library and libgcc as one group: each may need the other.
+set(musl_link_tail
+    "-Wl,--start-group ${musl_lib}/libc.a ${gcc_libgcc.a} ${gcc_libgcc_eh.a} -Wl,--end-group ${gcc_crtend.o} ${musl_lib}/crtn.o")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> ${musl_link_head} <OBJECTS> -o <TARGET> <LINK_LIBRARIES> ${musl_link_tail}")
 set(CMAKE_C_LINK_EXECUTABLE
