@@ -36,7 +36,7 @@ enum class State { good, failed, failed_at_end };
 
 State state_of(const InStream& in) {
   if (!in.failed()) return State::good;
-  return in.end_of_input() ? State::failed_at_end : State::failed;
+  return in.failed_at_end() ? State::failed_at_end : State::failed;
 }
 
 // Everything a stream still holds or can still read.
