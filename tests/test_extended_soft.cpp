@@ -1,9 +1,11 @@
 // The software extended type on its own, on every machine: worked cases with
 // their exact encodings and conditions (the same table holds for the x87 type
-// where there is one), and a digest of its outcomes over seeded operands that
-// must equal the digest of the x87 unit's outcomes, recorded on x86-64.
+// where there is one), the worked examples of extended_contract.hpp on both
+// types, and a digest of its outcomes over seeded operands that must equal
+// the digest of the x87 unit's outcomes, recorded on x86-64.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -176,6 +178,105 @@ TYPED_TEST(ExtendedWorkedCases, GiveTheHandDerivedEncodingsAndConditions) {
     EXPECT_EQ(got, expected) << c.what << ": a = " << hex80(c.a) << ", b = " << hex80(c.b) << "\n  expected "
                              << outcome_text(expected, kind_of(c.op)) << "\n  got      "
                              << outcome_text(got, kind_of(c.op));
+  }
+}
+
+// The worked examples of extended_contract.hpp, each with the conditions
+// that it alone raises, and the parts of each result read back.
+template <typename E>
+struct Parts {
+  bool negative;
+  int exponent;
+  std::uint64_t significand;
+  bool operator==(const Parts&) const = default;
+};
+
+template <typename E>
+Parts<E> parts_of(E x) {
+  return {x.sign_bit(), x.exponent(), x.significand()};
+}
+
+// Runs op with clear conditions and returns its result; `raised` gets the
+// conditions of op alone. The operands go through opaque(), so that the
+// compiler cannot compute an x87 result (and drop its conditions) at
+// compile time.
+template <typename E, typename Op>
+auto run_alone(Op op, unsigned& raised) {
+  E::clear();
+  auto r = op();
+  pin(r);
+  raised = E::raised();
+  return r;
+}
+
+template <typename E>
+E opaque(E x) {
+  x.settle();
+  return x;
+}
+
+template <typename T>
+T opaque_number(T x) {
+  pin(x);
+  return x;
+}
+
+TYPED_TEST(ExtendedWorkedCases, TheContractsWorkedExamplesHold) {
+  using E = TypeParam;
+  using P = Parts<E>;
+  unsigned raised = 0;
+  const E zero = opaque(E::from_uint(0));
+  const E one = opaque(E::from_uint(1));
+  const E two = opaque(E::from_uint(2));
+  const E three = opaque(E::from_uint(3));
+
+  EXPECT_EQ(parts_of(E{}), (P{false, -16383, 0})) << "E{} is +0";
+
+  const E third = run_alone<E>([&] { return one / three; }, raised);
+  EXPECT_EQ(parts_of(third), (P{false, -2, 0xAAAAAAAAAAAAAAABull}));
+  EXPECT_EQ(raised, kInexact) << "1 / 3";
+
+  const E half_ulp = opaque(E::from_parts(false, -64, 1ull << 63));
+  const E tie = run_alone<E>([&] { return one + half_ulp; }, raised);
+  EXPECT_EQ(parts_of(tie), (P{false, 0, 1ull << 63}));
+  EXPECT_EQ(raised, kInexact) << "1 + 2^-64";
+  EXPECT_TRUE(tie == one);
+
+  const float smallest = opaque_number(0x1p-149f);
+  const E tiny = run_alone<E>([&] { return E::widen(smallest); }, raised);
+  EXPECT_EQ(parts_of(tiny), (P{false, -149, 1ull << 63}));
+  EXPECT_EQ(raised, kDenormal) << "widen(0x1p-149f)";
+
+  const E largest = opaque(E::from_parts(false, 16383, ~0ull));
+  const E infinity = run_alone<E>([&] { return largest * two; }, raised);
+  EXPECT_EQ(parts_of(infinity), (P{false, 16384, 1ull << 63}));
+  EXPECT_EQ(raised, kOverflow | kInexact) << "largest x 2";
+
+  const E smallest_normal = opaque(E::from_parts(false, -16382, 1ull << 63));
+  const E subnormal = run_alone<E>([&] { return smallest_normal / three; }, raised);
+  EXPECT_EQ(parts_of(subnormal), (P{false, -16383, 0x2AAAAAAAAAAAAAABull}));
+  EXPECT_EQ(raised, kUnderflow | kInexact) << "smallest normal / 3";
+
+  const float odd = opaque_number(0x1.000002p0f);
+  const float half = opaque_number(0x1p-24f);
+  const E sum = run_alone<E>([&] { return opaque(E::widen(odd) + E::widen(half)); }, raised);
+  EXPECT_EQ(raised, 0u) << "the sum is exact";
+  const float stored = run_alone<E>([&] { return sum.to_float(); }, raised);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(stored), std::bit_cast<std::uint32_t>(0x1.000004p0f));
+  EXPECT_EQ(raised, kInexact) << "the store of a tie";
+
+  const double two_and_three_quarters = opaque_number(2.75);
+  EXPECT_EQ(run_alone<E>([&] { return E::widen(two_and_three_quarters).truncate(); }, raised), 2u);
+  EXPECT_EQ(raised, kInexact) << "truncate(2.75)";
+
+  const E indefinite = run_alone<E>([&] { return zero / zero; }, raised);
+  EXPECT_EQ(parts_of(indefinite), (P{true, 16384, 0xC000000000000000ull}));
+  EXPECT_EQ(raised, kInvalid) << "0 / 0";
+
+  // The parts give the value back, zeros included.
+  for (const E x : {third, tiny, infinity, subnormal, indefinite, -E{}, E{}}) {
+    const E again = E::from_parts(x.sign_bit(), x.exponent(), x.significand());
+    EXPECT_EQ(parts_of(again), parts_of(x));
   }
 }
 

@@ -37,7 +37,7 @@ class DigitSource {
     }
     // m = significand x 2^(exponent - 63); the integer part takes the top
     // exponent + 1 bits.
-    const int exponent = m.biased_exponent() - 16383;
+    const int exponent = m.exponent();
     if (exponent < -1 || exponent > 3) return false;
     whole_ = static_cast<std::uint32_t>(exponent < 0 ? 0 : significand >> (63 - exponent));
     fraction_ = significand << (exponent + 1);

@@ -32,11 +32,6 @@
 
 namespace tempconv::differential {
 
-using fpu::SoftExtended;
-#if defined(TEMPCONV_HAVE_X87_UNIT)
-using fpu::X87Extended;
-#endif
-
 // An 80-bit encoding: sign and biased exponent, significand.
 struct Bits80 {
   std::uint16_t sign_exponent;
@@ -46,12 +41,13 @@ struct Bits80 {
 
 template <typename E>
 E make(Bits80 b) {
-  return E::from_parts((b.sign_exponent & 0x8000) != 0, (b.sign_exponent & 0x7FFF) - 16383, b.significand);
+  return E::from_parts((b.sign_exponent & 0x8000) != 0, (b.sign_exponent & 0x7FFF) - fpu::kExponentBias, b.significand);
 }
 
 template <typename E>
 Bits80 bits_of(E x) {
-  return {static_cast<std::uint16_t>((x.sign_bit() ? 0x8000 : 0) | x.biased_exponent()), x.significand()};
+  const auto biased = static_cast<unsigned>(x.exponent() + fpu::kExponentBias);
+  return {static_cast<std::uint16_t>((x.sign_bit() ? 0x8000u : 0u) | biased), x.significand()};
 }
 
 // Keeps the compiler from moving a computation across the flag reads: the
@@ -618,8 +614,8 @@ inline Tally compare_family(Family family, std::uint64_t count, Operands& g) {
   Tally t;
   const char kind = outcome_kind(family);
   run_family(family, count, g, [&](auto describe, auto run) {
-    const Outcome x87 = run(X87Extended{});
-    const Outcome soft = run(SoftExtended{});
+    const Outcome x87 = run(fpu::X87Extended{});
+    const Outcome soft = run(fpu::SoftExtended{});
     ++t.compared;
     for (unsigned bit = 0; bit < 6; ++bit) {
       if ((x87.conditions & (1u << bit)) != 0) ++t.raised[bit];
