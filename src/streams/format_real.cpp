@@ -37,6 +37,24 @@ static_assert(kMaxPrecision + kMaxPrecision < kHalfUnits, "plain notation indexe
 constexpr int kSmallestBinaryExponent = -149;
 constexpr int kLargestBinaryExponent = 127;
 
+// The b with 2^b <= |v| < 2^(b+1) of a finite non-zero float, from its
+// magnitude bits: for a normal float its exponent field less the float's
+// bias, 127; for a subnormal (field 0, value = fraction x 2^-149) the
+// position of the fraction's top bit less 149. Taken from the bits rather
+// than from the widened extended value (whose exponent() is the same b),
+// because the integer path runs beside the widening instead of waiting for
+// the x87 register to be stored and read back.
+constexpr int binary_exponent(std::uint32_t magnitude) {
+  constexpr int kFloatBias = 127;
+  constexpr int kFractionBits = 23;
+  const int field = static_cast<int>(magnitude >> kFractionBits);
+  if (field != 0) return field - kFloatBias;
+  return (31 - std::countl_zero(magnitude)) + kSmallestBinaryExponent;
+}
+static_assert(binary_exponent(0x00000001u) == kSmallestBinaryExponent);
+static_assert(binary_exponent(0x00400000u) == -127 && binary_exponent(0x00800000u) == -126);
+static_assert(binary_exponent(0x3F800000u) == 0 && binary_exponent(0x7F7FFFFFu) == kLargestBinaryExponent);
+
 // The decimal exponent estimate of a float with binary exponent b:
 // trunc(2466 x b / 8192), in integer arithmetic, truncated toward zero.
 // 2466 / 8192 = 0.301025390625 is log10(2) = 0.30102999566... cut to 13
@@ -185,9 +203,8 @@ RealText format_real(float value, int precision) {
   int e = 0;
   Extended m = Extended::from_uint(0);
   if (!zero) {
-    // Exact, and normal in extended precision even for a subnormal float.
     const Extended v = Extended::widen(std::bit_cast<float>(magnitude));
-    e = decimal_exponent_estimate(v.exponent());
+    e = decimal_exponent_estimate(binary_exponent(magnitude));
     m = e > 0 ? v / extended_power_of_ten(e) : e < 0 ? v * extended_power_of_ten(-e) : v;
     if (m < Extended::from_uint(1)) {
       m = m * Extended::from_uint(10);
