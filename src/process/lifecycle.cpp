@@ -13,33 +13,20 @@ namespace tempconv::process {
 
 namespace {
 
-struct SavedHandlers {
-  struct sigaction pipe;
-  bool saved;
-};
-
-// The SIGPIPE disposition found at start, put back at the normal end.
-SavedHandlers saved_handlers{};
-
 // A write to a pipe whose reader has gone must fail like any other write
-// (the stream's failed state), not end the process by a signal.
+// (the stream's failed state), not end the process by a signal. Ignored for
+// the rest of the run: the last write is the end-of-process flush, so a
+// disposition put back after it could change nothing.
 void ignore_broken_pipes() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  saved_handlers.saved = ::sigaction(SIGPIPE, &ignore, &saved_handlers.pipe) == 0;
-}
-
-void restore_handlers() {
-  if (!saved_handlers.saved) return;
-  ::sigaction(SIGPIPE, &saved_handlers.pipe, nullptr);
-  saved_handlers.saved = false;
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 extern "C" void normal_end() {
   streams::end_of_process_flush();
   fpu::restore_settings();
-  restore_handlers();
 }
 
 void start() {

@@ -6,8 +6,8 @@
 // dialogue's main runs once.
 //
 // Normal end (from exit): exit handlers registered later have run; then the
-// end-of-process flush, the floating-point environment and the signal
-// dispositions found at start are put back, and the process exits with
+// end-of-process flush, the floating-point environment found at start is put
+// back (SIGPIPE stays ignored to the end), and the process exits with
 //   0  both numbers were read,
 //   1  cin ended in its failed state (a number could not be read).
 // A failed write changes nothing here. The abnormal end is fpu::abnormal_end.
