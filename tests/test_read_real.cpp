@@ -435,7 +435,7 @@ TEST_F(ReadReal, ProductsAtTheTopOfTheDoubleRange) {
     SCOPED_TRACE(c.name);
     const tempconv::streams::Converted converted =
         tempconv::streams::decimal_to_extended(DecimalNumber{Extended::from_uint(c.digit_value), c.exponent, false});
-    EXPECT_EQ(converted.value.biased_exponent(), c.value.biased_exponent());
+    EXPECT_TRUE(converted.value == c.value) << std::hexfloat << converted.value.to_double();
     EXPECT_EQ(converted.value.significand(), c.value.significand());
     EXPECT_EQ(converted.range_error, c.range_error);
   }
