@@ -107,6 +107,10 @@ const Case kCases[] = {
     {"quiet NaN passes quietly", Op::multiply, kQuietNan, kThree, 3ull << 62, 0x7FFF, 0},
     {"signalling NaN is made quiet", Op::add, {0x7FFF, kTop | 5}, kOne, (3ull << 62) | 5, 0x7FFF, kInvalid},
     {"of two NaNs, the larger significand", Op::add, {0xFFFF, (3ull << 62) | 1}, kQuietNan, (3ull << 62) | 1, 0xFFFF, 0},
+    {"of two NaNs with one significand, the positive (second)", Op::add, {0xFFFF, (3ull << 62) | 1},
+     {0x7FFF, (3ull << 62) | 1}, (3ull << 62) | 1, 0x7FFF, 0},
+    {"of two NaNs with one significand, the positive (first)", Op::multiply, {0x7FFF, (3ull << 62) | 1},
+     {0xFFFF, (3ull << 62) | 1}, (3ull << 62) | 1, 0x7FFF, 0},
 
     {"quiet NaN == NaN: false, quietly", Op::equal, kQuietNan, kQuietNan, 0, 0, 0},
     {"quiet NaN < 1: false, invalid", Op::less, kQuietNan, kOne, 0, 0, kInvalid},

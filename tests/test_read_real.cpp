@@ -402,6 +402,26 @@ TEST_F(ReadReal, ExponentValueStopsGrowingAt49320) {
   }
 }
 
+// More fraction digits than a 32-bit count holds: the count stops growing
+// (at a billion), so the number is a tiny value, zero as a float. A count
+// that wrapped past 2^31 would turn negative and make it the largest float.
+// The last digits take the digit value past 2^64, so the count's stop is met
+// by both ways of folding a digit.
+TEST_F(ReadReal, FractionCountStopsGrowingBeforeItOverflows) {
+  NumberScanner scanner;
+  ASSERT_EQ(scanner.feed('0'), NumberScanner::Step::take);
+  ASSERT_EQ(scanner.feed('.'), NumberScanner::Step::take);
+  for (std::uint64_t i = 0; i < (std::uint64_t{1} << 31) + 1; ++i) {
+    if (scanner.feed('0') != NumberScanner::Step::take) FAIL() << "zero " << i << " not taken";
+  }
+  std::size_t taken = 0;
+  ASSERT_EQ(scan(scanner, "123456789012345678901234", taken), NumberScanner::Step::done);
+  const tempconv::streams::DecimalNumber number = scanner.number();
+  EXPECT_EQ(number.decimal_exponent, -493200);
+  const tempconv::streams::Stored stored = tempconv::streams::convert_number(number);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(stored.value), 0u);
+}
+
 // The upper edge of the window and the test of a product against the
 // double range, on the extended value before it is stored into a float
 // (where all of them become the largest float).

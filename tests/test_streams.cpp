@@ -197,6 +197,19 @@ TEST_F(Streams, AGoodCinFlushesCoutBeforeItWaitsAndAFailedOneDoesNot) {
   EXPECT_EQ(FakeIo::written, "Enter the temperature=");
 }
 
+// An input stream tied to nothing reads as a tied one does, flushing nothing.
+TEST_F(Streams, AnUntiedInputStreamReadsAndFlushesNothing) {
+  OutStream out(device_, nullptr, false);
+  InStream in(0, FakeIo::calls(), nullptr);
+  out << "pending";
+  FakeIo::feed("42 ");
+  float t = 0.0f;
+  tempconv::streams::read_real(in, t);
+  EXPECT_EQ(t, 42.0f);
+  EXPECT_EQ(FakeIo::write_calls, 0);
+  EXPECT_EQ(device_.pending(), 7u);
+}
+
 TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
   struct Case {
     std::string block;
