@@ -22,12 +22,14 @@
 
 namespace {
 
+using tempconv::testing::ChildOptions;
+using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kOverflowReport;
 using tempconv::testing::kPrompts;
 using tempconv::testing::Outcome;
+using tempconv::testing::run_child;
 using tempconv::testing::run_program;
-using tempconv::testing::RunOptions;
 using tempconv::testing::temp_path;
 
 constexpr std::size_t kTenMillion = 10'000'000;
@@ -38,7 +40,7 @@ constexpr std::size_t kHundredMegabytes = 100u << 20;
 // as it is made: the data lives only as long as the open file, so it goes
 // when the case ends, and also when the test program is killed (a timeout,
 // a run stopped at its first failure), which would leave a named file behind.
-// The program opens it by the descriptor's path in /proc.
+// The program reads it through a copy of the descriptor, from the start.
 class InputFile {
  public:
   explicit InputFile(const std::string& name) {
@@ -47,7 +49,6 @@ class InputFile {
     if (file_ == nullptr) throw std::runtime_error("cannot create " + path);
     std::remove(path.c_str());
     ::fcntl(fileno(file_), F_SETFD, FD_CLOEXEC);
-    path_ = "/proc/self/fd/" + std::to_string(fileno(file_));
   }
   ~InputFile() { std::fclose(file_); }
   InputFile(const InputFile&) = delete;
@@ -68,14 +69,14 @@ class InputFile {
 
   Outcome run() {
     std::fflush(file_);
-    RunOptions options;
-    options.stdin_file = path_;
-    options.timeout_seconds = 120;
-    return run_program(options);
+    std::rewind(file_);
+    ChildOptions options;
+    options.handles[0] = Handle::descriptor(fileno(file_));
+    options.timeout = std::chrono::seconds(120);
+    return run_child(options);
   }
 
  private:
-  std::string path_;
   std::FILE* file_;
 };
 
