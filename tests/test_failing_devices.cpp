@@ -1,9 +1,9 @@
 // Failing devices: standard input that is closed, a directory or fails to
 // read; standard output and standard error that are closed, full, or pipes
 // whose reader has gone, from the start or in the middle of the run. The
-// program ends as it would otherwise (status 0 when both numbers were read,
-// 1 when a read failed, 3 with the report), reports nothing about the
-// devices and never dies by a signal. Below the process, the same faults and
+// program ends with 1 when a read failed, 2 when both numbers were read but
+// output was lost, 3 with the report; it reports nothing about the devices
+// and never dies by a signal. Below the process, the same faults and
 // interrupted calls are injected through the system-call seam.
 #include <fcntl.h>
 #include <signal.h>
@@ -168,7 +168,7 @@ TEST_F(FailingStandardError, StandardOutputWhoseReaderLeavesInTheMiddle) {
   const Outcome outcome = child.finish();
   EXPECT_EQ(outcome.signal, 0) << "signal " << outcome.signal;
   ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.status, 0) << "both numbers were read";
+  EXPECT_EQ(outcome.status, 2) << "both numbers were read, the result was lost";
   EXPECT_EQ(outcome.err, "");
 }
 

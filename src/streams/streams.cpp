@@ -150,12 +150,13 @@ void set_up() {
   cout.set_unit_buffered(character_device);
 }
 
-void end_of_process_flush() {
+bool end_of_process_flush() {
   clog.flush();
   cerr.flush();
   cout.flush();
-  (void)stdout_device.flush();
-  (void)stderr_device.flush();
+  const bool out_written = stdout_device.flush();
+  const bool err_written = stderr_device.flush();
+  return out_written && err_written && !cout.failed() && !cerr.failed() && !clog.failed();
 }
 
 }  // namespace tempconv::streams

@@ -130,6 +130,8 @@ extern OutStream clog;
 void set_up();
 
 // Flushes clog, cerr and cout, then whatever is still pending on each handle.
-void end_of_process_flush();
+// True when no stream is in its failed state and those writes all succeeded:
+// every byte inserted reached its device.
+bool end_of_process_flush();
 
 }  // namespace tempconv::streams
