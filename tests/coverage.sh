@@ -15,6 +15,10 @@ cmake -S . -B "$build" -DTEMPCONV_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/nul
 find "$build" -name '*.gcda' -delete
 cmake --build "$build" -j "$jobs" >/dev/null
 find "$build" -name '*.gcda' -delete
+# A test that limits a child's file size makes its counters unwritable; the
+# counting library's complaint goes to a file, not into the child's output.
+export GCOV_ERROR_FILE="$PWD/$build/gcov-errors.log"
+rm -f "$GCOV_ERROR_FILE"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$build/coverage-ctest.log" ||
   { tail -n 30 "$build/coverage-ctest.log"; exit 1; }
 

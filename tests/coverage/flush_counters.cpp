@@ -8,6 +8,7 @@
 extern "C" {
 
 void __gcov_dump();
+void __gcov_reset();
 [[noreturn]] void __real__exit(int status);
 int __real_raise(int signal_number);
 
@@ -16,8 +17,12 @@ int __real_raise(int signal_number);
   __real__exit(status);
 }
 
+// A raised signal may also stop the process and let it go on (SIGTSTP):
+// the counters are zeroed after they are written, which lets the later
+// exit write what runs after, added to the file.
 int __wrap_raise(int signal_number) {
   __gcov_dump();
+  __gcov_reset();
   return __real_raise(signal_number);
 }
 
