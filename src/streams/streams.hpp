@@ -100,6 +100,10 @@ class InStream {
  private:
   bool refill();
 
+  // Every member has an initial value because the standard streams are
+  // constinit, which takes a constant initializer for every byte; the values
+  // of position_, end_mark_ and the buffer are never read before refill()
+  // and set_failed() set them.
   int fd_;
   const sys::Calls* calls_;
   OutStream* tie_;
