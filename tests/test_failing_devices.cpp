@@ -246,7 +246,7 @@ TEST_F(FailingDevicesAtTheSeam, AFailingReadIsTheEndOfTheInput) {
     float T = std::bit_cast<float>(untouched);
     tempconv::streams::read_real(in, T);
     EXPECT_TRUE(in.failed());
-    EXPECT_TRUE(in.end_of_input());
+    EXPECT_TRUE(in.failed_at_end());
     EXPECT_EQ(std::bit_cast<std::uint32_t>(T), untouched);
     tempconv::streams::read_real(in, T);
     EXPECT_EQ(FakeIo::read_calls, 1) << "a failed stream reads nothing more";

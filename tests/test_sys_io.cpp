@@ -62,6 +62,35 @@ TEST(SysIo, NotReadyYetIsWaitedForInPoll) {
   EXPECT_EQ(FakeIo::poll_calls, 2);
 }
 
+// A wait in poll() that is interrupted goes on waiting; one that fails
+// ends the read or write as a failure, without another try.
+namespace failing_poll {
+int poll_calls = 0;
+ssize_t read(int, void*, std::size_t) {
+  errno = EAGAIN;
+  return -1;
+}
+ssize_t write(int, const void*, std::size_t) {
+  errno = EAGAIN;
+  return -1;
+}
+int poll(pollfd*, nfds_t, int) {
+  errno = ++poll_calls % 2 == 1 ? EINTR : EBADF;
+  return -1;
+}
+constexpr tempconv::sys::Calls kCalls{read, write, poll};
+}  // namespace failing_poll
+
+TEST(SysIo, AFailedWaitIsAFailure) {
+  char buffer[8];
+  failing_poll::poll_calls = 0;
+  EXPECT_EQ(tempconv::sys::read_some(failing_poll::kCalls, 0, buffer, sizeof buffer), -1);
+  EXPECT_EQ(failing_poll::poll_calls, 2) << "EINTR waits again, EBADF ends it";
+  failing_poll::poll_calls = 0;
+  EXPECT_FALSE(tempconv::sys::write_all(failing_poll::kCalls, 1, "ab", 2));
+  EXPECT_EQ(failing_poll::poll_calls, 2);
+}
+
 // A real non-blocking pipe whose data comes later: the read sleeps in
 // poll() until the writer has written, and gets the bytes.
 TEST(SysIo, NonBlockingPipeIsReadWhenItsDataArrives) {

@@ -11,27 +11,15 @@ namespace tempconv::process {
 
 namespace {
 
-struct SavedHandlers {
-  struct sigaction pipe;
-  bool saved;
-};
-
-// The SIGPIPE disposition found at start, put back at the normal end.
-SavedHandlers saved_handlers{};
-
 // A write to a pipe whose reader has gone must fail like any other write
-// (the stream's failed state), not end the process by a signal.
+// (the stream's failed state), not end the process by a signal. Ignored for
+// the rest of the run: the last write is the end-of-process flush, so a
+// disposition put back after it could change nothing.
 void ignore_broken_pipes() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  saved_handlers.saved = ::sigaction(SIGPIPE, &ignore, &saved_handlers.pipe) == 0;
-}
-
-void restore_handlers() {
-  if (!saved_handlers.saved) return;
-  ::sigaction(SIGPIPE, &saved_handlers.pipe, nullptr);
-  saved_handlers.saved = false;
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void start() {
@@ -46,7 +34,6 @@ void start() {
 int end_normally() {
   const bool all_written = streams::end_of_process_flush();
   fpu::restore_settings();
-  restore_handlers();
   return normal_exit_status(streams::cin.failed(), !all_written);
 }
 

@@ -5,8 +5,9 @@
 // main runs once.
 //
 // Normal end (when main returns; the program registers no exit handler):
-// the end-of-process flush, then the floating-point environment and the
-// signal dispositions found at start are put back, and the process exits with
+// the end-of-process flush, then the floating-point environment found at
+// start is put back (SIGPIPE stays ignored to the end), and the process
+// exits with
 //   0  both numbers were read and every byte written reached its device,
 //   1  cin ended in its failed state (a number could not be read),
 //   2  both numbers were read, but some output was lost: cout ended in its

@@ -31,8 +31,6 @@
 
 namespace tempconv::testing {
 
-using namespace std::chrono_literals;
-
 struct PtyOptions {
   std::string executable = program_path();  // what runs, unless the session is given a body
   std::optional<std::string> stdout_file;   // handle 1 opened on this file (created, truncated)
@@ -67,10 +65,12 @@ class PtySession {
   void send(std::string_view bytes);
   // Reads what the terminal shows until `text` has appeared in it (from
   // the transcript's offset `from` on).
-  bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout = 10s);
-  bool wait_for_output_from(std::size_t from, std::string_view text, std::chrono::milliseconds timeout = 10s);
+  bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for_output_from(std::size_t from, std::string_view text,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads what the terminal shows until its mode satisfies `test`.
-  bool wait_for_mode(const std::function<bool(const termios&)>& test, std::chrono::milliseconds timeout = 10s);
+  bool wait_for_mode(const std::function<bool(const termios&)>& test,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads what the terminal shows for this long.
   void watch(std::chrono::milliseconds how_long);
   // The child has not ended yet.
@@ -78,13 +78,13 @@ class PtySession {
   void send_signal(int signal_number);
   // Reads what the terminal shows until the child has stopped (the child
   // itself: a shell's jobs the shell reports).
-  bool wait_until_stopped(std::chrono::milliseconds timeout = 10s);
+  bool wait_until_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The terminal's foreground process group: under a job-control shell,
   // the job that is running in the foreground.
   pid_t foreground_group() const;
   // Waits for the child's end (killing it after the timeout) and reads the
   // rest of what it showed.
-  PtyEnd finish(std::chrono::milliseconds timeout = 10s);
+  PtyEnd finish(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // Everything the terminal has shown so far.
   const std::string& transcript() const { return transcript_; }

@@ -25,11 +25,13 @@ std::string read_file(const std::string& path) {
 
 namespace {
 
+// A private folder under $TMPDIR (/tmp when that is unset or empty).
 struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
-    char pattern[] = "/tmp/tempconv-test-XXXXXX";
-    must(::mkdtemp(pattern) != nullptr, "mkdtemp");
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/tempconv-test-XXXXXX";
+    must(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
     path = pattern;
   }
   ~TempFolder() {
