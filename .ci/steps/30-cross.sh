@@ -37,26 +37,34 @@ jobs=$(((cores + parallel - 1) / parallel))
 start=$SECONDS
 mkdir -p build-cross-logs
 
+# Tests that meet a fault of the emulator rather than of the program, left
+# out on that target only (each reproduced with a small C program):
+# qemu-riscv64 delivers two pending signals in the order they were sent,
+# where Linux delivers the lowest-numbered first.
+declare -A emulator_faults=([riscv64]="GetchSignals.AnEndingSignalWaitsWhileAnotherIsHandled")
+
 # <name>: configure, build and test one target; its log in build-cross-logs.
 one_target() {
-  local name=$1 dir=build-$1 began=$SECONDS
-  {
-    cmake -S . -B "$dir" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${triple[$name]}.cmake"
-    cmake --build "$dir" -j "$jobs"
-    file "$dir/tempconv" | tee /dev/stderr | grep -Eq "${machine[$name]}" ||
-      { echo "FAIL: $dir/tempconv is not a ${machine[$name]} program" >&2; return 1; }
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-    # And the same bytes as this machine's program, where .ci/check built it.
-    local program=$dir/emulated/tempconv
-    [ -x "$program" ] || program=$dir/tempconv
-    if [ -x build/tempconv ]; then
-      bash tests/same_dialogues.sh build/tempconv "$program" 1000 5
-    else
-      echo "no build/tempconv: the byte comparison with this machine's program is left out"
-    fi
-  } >"build-cross-logs/$name.log" 2>&1 || return 1
-  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "build-cross-logs/$name.log" | head -1);" \
-    "$(grep -o '^[0-9]* dialogues, the same bytes.*\|^no build/tempconv.*' "build-cross-logs/$name.log")"
+  local name=$1 dir=build-$1 began=$SECONDS log=build-cross-logs/$1.log
+  local left_out=${emulator_faults[$name]:-} exclude=()
+  [ -z "$left_out" ] || exclude=(-E "^(${left_out// /|})\$")
+  : >"$log"
+  cmake -S . -B "$dir" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${triple[$name]}.cmake" \
+    >>"$log" 2>&1 || return 1
+  cmake --build "$dir" -j "$jobs" >>"$log" 2>&1 || return 1
+  file "$dir/tempconv" >>"$log"
+  file "$dir/tempconv" | grep -Eq "${machine[$name]}" ||
+    { echo "FAIL: $dir/tempconv is not a ${machine[$name]} program" >>"$log"; return 1; }
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${exclude[@]}" >>"$log" 2>&1 || return 1
+  # And the same bytes as this machine's program, where .ci/check built it.
+  local program=$dir/emulated/tempconv compared="no build/tempconv to compare with"
+  [ -x "$program" ] || program=$dir/tempconv
+  if [ -x build/tempconv ]; then
+    bash tests/same_dialogues.sh build/tempconv "$program" 1000 5 >>"$log" 2>&1 || return 1
+    compared=$(tail -n 1 "$log")
+  fi
+  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "$log" | head -1); $compared" \
+    "${left_out:+(left out for an emulator fault: $left_out)}"
 }
 
 echo "-- ${targets[*]}: $parallel at a time, -j $jobs each"
