@@ -1,45 +1,22 @@
 #include "process/lifecycle.hpp"
 
-#include <csignal>
 #include <cstdlib>
 
 #include "app/dialogue.hpp"
 #include "console/console.hpp"
 #include "fpu/fp_environment.hpp"
 #include "fpu/trap.hpp"
+#include "process/broken_pipes.hpp"
 #include "streams/streams.hpp"
 
 namespace tempconv::process {
 
 namespace {
 
-struct SavedHandlers {
-  struct sigaction pipe;
-  bool saved;
-};
-
-// The SIGPIPE disposition found at start, put back at the normal end.
-SavedHandlers saved_handlers{};
-
-// A write to a pipe whose reader has gone must fail like any other write
-// (the stream's failed state), not end the process by a signal.
-void ignore_broken_pipes() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  saved_handlers.saved = ::sigaction(SIGPIPE, &ignore, &saved_handlers.pipe) == 0;
-}
-
-void restore_handlers() {
-  if (!saved_handlers.saved) return;
-  ::sigaction(SIGPIPE, &saved_handlers.pipe, nullptr);
-  saved_handlers.saved = false;
-}
-
 extern "C" void normal_end() {
   streams::end_of_process_flush();
   fpu::restore_settings();
-  restore_handlers();
+  restore_broken_pipes();
 }
 
 void start() {

@@ -15,9 +15,20 @@ struct Calls {
   ssize_t (*write)(int fd, const void* buffer, std::size_t count);
 };
 
-// ::read and ::write.
-inline constexpr Calls kSystemCalls{::read, ::write};
+// The platform's own calls: ::read and ::write on POSIX (sys_io_posix.cpp),
+// ReadFile and WriteFile on the standard handles on Windows
+// (sys_io_win32.cpp). Both report failures through errno, as POSIX does, so
+// the retry rules below are the same everywhere.
+ssize_t system_read(int fd, void* buffer, std::size_t count);
+ssize_t system_write(int fd, const void* buffer, std::size_t count);
+
+inline constexpr Calls kSystemCalls{system_read, system_write};
 inline const Calls& system_calls() { return kSystemCalls; }
+
+// True when `fd` is a character device: a terminal or console, the null
+// device, a serial line; false for files and pipes, and when the query
+// itself fails.
+bool is_character_device(int fd);
 
 // Up to `count` bytes, retried while interrupted. Returns the byte count,
 // 0 at the end of the input, or -1 on any other failure.
