@@ -4,8 +4,11 @@
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 #   cmake --build build-windows -j && ctest --test-dir build-windows
 #
-# Wine wants a prefix of its own and, during ctest, one wineserver kept
-# running: .ci/steps/70-windows.sh shows the set-up.
+# Wine runs with a prefix of its own inside the build folder, created by
+# `wineboot --init` before the first build (test discovery already runs the
+# test programs); during ctest keep one `wineserver -p` running, or every
+# test waits seconds for Wine's services to let go of its output.
+# .ci/steps/70-windows.sh does all of it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -25,7 +28,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Test programs (and the test discovery at build time) run through this.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all wine)
 
 # GoogleTest for the target, built from Debian's googletest sources.
 set(TEMPCONV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target")
