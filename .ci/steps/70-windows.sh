@@ -32,6 +32,11 @@ x86_64-w64-mingw32-objdump -p "$build/tempconv.exe" | grep 'DLL Name' | tee "$bu
   fail "tempconv.exe imports more than KERNEL32 and msvcrt"
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "-- tempconv.exe in Wine's console on a pseudo-terminal (a native test program)"
+cmake -S . -B build-wine-console -DTEMPCONV_WERROR=ON -DTEMPCONV_WINE_PROGRAM="$PWD/$build/tempconv.exe"
+cmake --build build-wine-console -j "$jobs" --target test_console_wine
+build-wine-console/tests/test_console_wine
 tested=$SECONDS
 
 echo "-- cpack: the ZIP package"
