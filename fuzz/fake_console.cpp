@@ -1,15 +1,10 @@
-// The console routines for the in-process dialogue target. The real ones talk
-// to /dev/tty and read handle 0 of the fuzzing process itself; here clrscr
-// only counts (and notes how much standard output had been written by then)
-// and getch takes the next byte of the fake standard input, past whatever
-// cin holds, as the real one does when handle 0 is not a terminal.
+// The console routines for the in-process dialogue target. The dialogue's
+// library holds app::main, which calls them, so the target is linked with
+// these stand-ins instead of the real ones (which talk to /dev/tty and read
+// handle 0 of the fuzzing process itself). app::converse must never reach
+// them: they only count their calls, and the target checks the counts.
 #include "fuzz/fake_console.hpp"
 #include "console/console.hpp"
-
-#include <unistd.h>
-
-#include "fuzz/fake_device.hpp"
-#include "sys/sys_io.hpp"
 
 namespace tempconv::fuzz {
 
@@ -24,16 +19,11 @@ namespace tempconv::console {
 
 void set_up() {}
 
-void clrscr() {
-  fuzz::ConsoleLog& log = fuzz::console_log();
-  if (log.clears++ == 0) log.output_before_clear = fuzz::fake_output().written.size();
-}
+void clrscr() { ++fuzz::console_log().clears; }
 
 int getch() {
   ++fuzz::console_log().keys;
-  unsigned char byte = 0;
-  if (sys::read_some(fuzz::fake_calls(), STDIN_FILENO, &byte, 1) != 1) return -1;
-  return byte;
+  return -1;
 }
 
 }  // namespace tempconv::console

@@ -2,13 +2,13 @@
 //
 // Why in process: running the built program once per input (fork and exec)
 // manages a few hundred inputs a second and gives libFuzzer no coverage to
-// steer by. Here app::main runs as the program runs it, over the program's
-// own cin and cout (the same classes, tie and buffering), with only the
-// devices replaced: both streams are made anew for each input over the fake
-// devices of fake_device.hpp, the console is the stand-in of
-// fake_console.cpp, and the error report is caught where the process would
-// end (trap_catcher.hpp). The process start and end around main and the real
-// terminal are left to the end-to-end tests.
+// steer by. Here the program's own app::converse runs over streams of the
+// program's own classes (the same tie and buffering as cin and cout), made
+// anew for each input over the fake devices of fake_device.hpp; the error
+// report is caught where the process would end (trap_catcher.hpp). The
+// clear and the key wait around it in app::main, the process start and end
+// and the real terminal are left to the end-to-end tests; the stand-in
+// console of fake_console.cpp only shows that converse never reaches them.
 //
 // What each run must give, with P1 = "Enter the temperature=" and
 // P2 = "Choose a value 1 or 2=":
@@ -22,14 +22,12 @@
 //   - otherwise P1 P2 and, for a choice of exactly 1 or 2, "Faranheit=" or
 //     "Celsius=" and a text that has the output shape and lies within its
 //     last unit plus the single roundings of the exact 9T/5+32 or (T-32)5/9;
-//     then one key is taken;
-//   - the screen is cleared once, before any output;
+//   - the console is neither cleared nor asked for a key;
 //   - short and interrupted writes change nothing; a device that fills up
 //     after k bytes leaves exactly the first k expected bytes and changes
 //     nothing else (cout's failure does not reach cin).
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "app/dialogue.hpp"
@@ -51,9 +49,6 @@ using namespace tempconv::fuzz;
 constexpr std::string_view kFirstPrompt = "Enter the temperature=";
 constexpr std::string_view kSecondPrompt = "Choose a value 1 or 2=";
 constexpr std::string_view kReport = "Floating point error: Overflow.\r\n";
-
-// The standard output device of the dialogue, made anew for each input.
-streams::OutputDevice stdout_fake(STDOUT_FILENO, fake_calls());
 
 struct Numbers {
   int trapped_in_read = 0;  // 1 or 2 when a read ended in the report
@@ -120,13 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reset_input(data, size, schedule.next(), schedule.one_in(2));
   reset_output(schedule.next(), schedule.one_in(2), schedule.one_in(2), fail_after);
   console_log() = ConsoleLog{};
-  std::construct_at(&stdout_fake, STDOUT_FILENO, fake_calls());
-  std::construct_at(&streams::cout, stdout_fake, nullptr, unit_buffered);
-  std::construct_at(&streams::cin, STDIN_FILENO, fake_calls(), &streams::cout);
   fpu::Extended::clear();
 
-  const bool trapped = run_guarded([] { app::main(); });
-  if (!trapped) streams::end_of_process_flush();
+  // The dialogue's streams as the process has them: cin tied to cout, cout
+  // unit-buffered or not; at the normal end cout and then its device are
+  // flushed, as the process end does.
+  streams::OutputDevice stdout_fake(STDOUT_FILENO, fake_calls());
+  streams::OutStream out(stdout_fake, nullptr, unit_buffered);
+  streams::InStream in(STDIN_FILENO, fake_calls(), &out);
+  const bool trapped = run_guarded([&] { app::converse(in, out); });
+  if (!trapped) {
+    out.flush();
+    (void)stdout_fake.flush();
+  }
 
   std::string expected(kFirstPrompt);
   bool report = true;
@@ -141,15 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string& written = fake_output().written;
   const ConsoleLog& console = console_log();
-  FUZZ_CHECK(console.clears == 1 && console.output_before_clear == 0, "screen cleared %d times, after %zu bytes",
-             console.clears, console.output_before_clear);
+  FUZZ_CHECK(console.clears == 0 && console.keys == 0, "the dialogue cleared the screen %d times, awaited %d keys",
+             console.clears, console.keys);
   FUZZ_CHECK(trapped == report, "report %d, expected %d (T = %a)", trapped, report, static_cast<double>(n.T));
-  if (report) {
-    FUZZ_CHECK(last_trap().first_line == kReport, "report '%s'", last_trap().first_line.c_str());
-    FUZZ_CHECK(console.keys == 0, "a key was awaited after the report");
-  } else {
-    FUZZ_CHECK(console.keys == 1, "%d keys awaited", console.keys);
-  }
+  if (report) FUZZ_CHECK(last_trap().first_line == kReport, "report '%s'", last_trap().first_line.c_str());
 
   const bool has_result = !report && (n.a == 1.0f || n.a == 2.0f);
   if (!has_result) {

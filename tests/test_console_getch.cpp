@@ -12,12 +12,16 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "support/key_case.hpp"
+#include "support/pipe.hpp"
 #include "support/pty_session.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
+using tempconv::testing::KeyCase;
+using tempconv::testing::Pipe;
 using tempconv::testing::PtySession;
 using tempconv::testing::same_mode;
 using tempconv::testing::visible;
@@ -33,21 +37,6 @@ struct Report {
 };
 
 extern "C" void marker_handler(int) {}
-
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-    read_end = fds[0];
-    write_end = fds[1];
-  }
-  ~Pipe() {
-    ::close(read_end);
-    ::close(write_end);
-  }
-};
 
 bool handlers_are_markers() {
   for (const int signal_number : kEndingSignals) {
@@ -89,14 +78,6 @@ Report read_report(int fd) {
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & ICANON) == 0; }
 
-struct KeyCase {
-  const char* name;
-  std::string typed;
-  int code;
-  int left_over;                   // bytes of the next key, still unread
-  tcflag_t extra_input_flags = 0;  // set on the terminal before the wait
-};
-
 const KeyCase kKeys[] = {
     {"letter", "x", 'x', 0},
     {"two_letters", "ab", 'a', 1},
@@ -123,9 +104,6 @@ const KeyCase kKeys[] = {
     {"e_acute_utf8", "\xc3\xa9", 0, 0},
 };
 
-// Named in failure messages by its name, not its bytes.
-void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
-
 class GetchKey : public ::testing::TestWithParam<KeyCase> {};
 
 // The key typed during the wait: its code, nothing echoed, nothing of it
@@ -143,7 +121,7 @@ TEST_P(GetchKey, GivesItsCodeAndLeavesNothing) {
   ASSERT_EQ(end.status, 0);
   const Report got = read_report(report.read_end);
   EXPECT_EQ(got.code, key.code) << visible(key.typed);
-  EXPECT_EQ(got.pending, key.left_over) << visible(key.typed);
+  EXPECT_EQ(got.pending, static_cast<int>(key.next_key)) << visible(key.typed);
   EXPECT_TRUE(got.mode_kept);
   EXPECT_TRUE(got.handlers_kept);
   EXPECT_EQ(visible(session.transcript()), "") << "echoed";
@@ -202,8 +180,7 @@ TEST(GetchMode, KeyTypedAheadIsTakenFirst) {
 TEST(GetchNotATerminal, NextByteThenEndAtOnce) {
   Pipe input;
   ASSERT_EQ(::write(input.write_end, "a\x1b[A", 4), 4);
-  ::close(input.write_end);
-  input.write_end = -1;
+  input.close_write();
   const int saved_stdin = ::dup(STDIN_FILENO);
   ASSERT_GE(saved_stdin, 0);
   ASSERT_EQ(::dup2(input.read_end, STDIN_FILENO), STDIN_FILENO);

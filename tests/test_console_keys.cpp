@@ -6,19 +6,14 @@
 #include <string>
 
 #include "console/key_sequence.hpp"
+#include "support/key_case.hpp"
 #include "support/pty_session.hpp"
 
 namespace {
 
 using tempconv::console::finish_key;
+using tempconv::testing::KeyCase;
 using tempconv::testing::visible;
-
-struct KeyCase {
-  const char* name;
-  std::string bytes;   // what the terminal sent, the key and what follows it
-  int code;            // what the key gives
-  std::size_t length;  // how many bytes the key has
-};
 
 // The bytes come one by one, -1 once they run out (the gap passed).
 struct Arrivals {
@@ -28,49 +23,47 @@ struct Arrivals {
 };
 
 const KeyCase kKeys[] = {
-    {"letter", "x", 'x', 1},
+    {"letter", "x", 'x'},
     {"letter_then_letter", "ab", 'a', 1},
-    {"enter", "\r", 13, 1},
-    {"ctrl_c", "\x03", 3, 1},
-    {"nul_from_ctrl_space", std::string("\0", 1), 0, 1},
-    {"delete", "\x7f", 0x7F, 1},
-    {"lone_escape", "\x1b", 27, 1},
-    {"cursor_up", "\x1b[A", 0, 3},
-    {"cursor_up_then_letter", "\x1b[Ax", 0, 3},
-    {"cursor_up_application_mode", "\x1bOA", 0, 3},
-    {"f1_xterm", "\x1bOP", 0, 3},
-    {"f1_with_shift_old_xterm", "\x1bO2P", 0, 4},
-    {"f1_linux_console", "\x1b[[A", 0, 4},
-    {"f1_linux_console_then_letter", "\x1b[[Ax", 0, 4},
-    {"f5", "\x1b[15~", 0, 5},
+    {"enter", "\r", 13},
+    {"ctrl_c", "\x03", 3},
+    {"nul_from_ctrl_space", std::string("\0", 1), 0},
+    {"delete", "\x7f", 0x7F},
+    {"lone_escape", "\x1b", 27},
+    {"cursor_up", "\x1b[A", 0},
+    {"cursor_up_then_letter", "\x1b[Ax", 0, 1},
+    {"cursor_up_application_mode", "\x1bOA", 0},
+    {"f1_xterm", "\x1bOP", 0},
+    {"f1_with_shift_old_xterm", "\x1bO2P", 0},
+    {"f1_linux_console", "\x1b[[A", 0},
+    {"f1_linux_console_then_letter", "\x1b[[Ax", 0, 1},
+    {"f5", "\x1b[15~", 0},
     {"f12_then_f12", "\x1b[24~\x1b[24~", 0, 5},
-    {"ctrl_right", "\x1b[1;5C", 0, 6},
-    {"modify_other_keys", "\x1b[27;16;65535~", 0, 14},
-    {"cut_short_by_the_gap", "\x1b[1;5", 0, 5},
-    {"alt_x", "\x1bx", 0, 2},
-    {"alt_x_then_letter", "\x1bxy", 0, 2},
-    {"alt_up_rxvt", "\x1b\x1b[A", 0, 4},
-    {"alt_e_acute", "\x1b\xc3\xa9", 0, 3},
-    {"e_acute_utf8", "\xc3\xa9", 0, 2},
-    {"euro_utf8_then_letter", "\xe2\x82\xacx", 0, 3},
-    {"emoji_utf8", "\xf0\x9f\x98\x80", 0, 4},
-    {"e_acute_latin1", "\xe9", 0xE9, 1},
+    {"ctrl_right", "\x1b[1;5C", 0},
+    {"modify_other_keys", "\x1b[27;16;65535~", 0},
+    {"cut_short_by_the_gap", "\x1b[1;5", 0},
+    {"alt_x", "\x1bx", 0},
+    {"alt_x_then_letter", "\x1bxy", 0, 1},
+    {"alt_up_rxvt", "\x1b\x1b[A", 0},
+    {"alt_e_acute", "\x1b\xc3\xa9", 0},
+    {"e_acute_utf8", "\xc3\xa9", 0},
+    {"euro_utf8_then_letter", "\xe2\x82\xacx", 0, 1},
+    {"emoji_utf8", "\xf0\x9f\x98\x80", 0},
+    {"e_acute_latin1", "\xe9", 0xE9},
     {"byte_above_127_not_a_lead", "\x85z", 0x85, 1},
-    {"escape_then_escape_then_nothing", "\x1b\x1b", 0, 2},
+    {"escape_then_escape_then_nothing", "\x1b\x1b", 0},
 };
-
-// Named in failure messages by its name, not its bytes.
-void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
 
 class KeyBytes : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyBytes, CodeAndWhereTheKeyEnds) {
   const KeyCase& key = GetParam();
-  Arrivals arrivals{key.bytes};
+  Arrivals arrivals{key.typed};
   const int first = arrivals();
   const int code = finish_key(first, arrivals);
-  EXPECT_EQ(code, key.code) << visible(key.bytes);
-  EXPECT_EQ(arrivals.taken, key.length) << visible(key.bytes) << " left: " << visible(key.bytes.substr(arrivals.taken));
+  EXPECT_EQ(code, key.code) << visible(key.typed);
+  EXPECT_EQ(arrivals.taken, key.length())
+      << visible(key.typed) << " left: " << visible(key.typed.substr(arrivals.taken));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyBytes, ::testing::ValuesIn(kKeys),

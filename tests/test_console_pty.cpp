@@ -11,18 +11,19 @@
 #include <vector>
 
 #include "support/dialogue_texts.hpp"
+#include "support/key_case.hpp"
 #include "support/pty_session.hpp"
 #include "support/run_program.hpp"
 #include "support/screen_model.hpp"
 
 namespace {
 
+using tempconv::testing::KeyCase;
 using tempconv::testing::kFirstPrompt;
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
 using tempconv::testing::kPtyColumns;
 using tempconv::testing::kPtyRows;
-using tempconv::testing::program_body;
 using tempconv::testing::PtyEnd;
 using tempconv::testing::PtyOptions;
 using tempconv::testing::PtySession;
@@ -62,7 +63,7 @@ void answer_and_reach_key_wait(PtySession& session, const std::string& first, co
 }
 
 TEST(ConsoleOnTerminal, ClearedScreenThenPromptsBeforeInputThenThreeLines) {
-  PtySession session(program_body());
+  PtySession session;
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
   // The clear comes first, with nothing before it, and the prompt is on
   // screen while the program waits for the line.
@@ -92,7 +93,7 @@ TEST(ConsoleOnTerminal, ClearedScreenThenPromptsBeforeInputThenThreeLines) {
 // Line input is the terminal's own: Enter alone and a blank line wait for
 // the next line, and Erase edits the line before it is delivered.
 TEST(ConsoleOnTerminal, LineInputWaitsForAWholeLineAndCanBeEdited) {
-  PtySession session(program_body());
+  PtySession session;
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
   session.send("\r");
   session.send("   \r");
@@ -111,7 +112,7 @@ TEST(ConsoleOnTerminal, LineInputWaitsForAWholeLineAndCanBeEdited) {
 }
 
 TEST(ConsoleOnTerminal, TwoNumbersOnOneLineNeedNoSecondLine) {
-  PtySession session(program_body());
+  PtySession session;
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
   session.send("100 2\r");
   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
@@ -125,18 +126,13 @@ TEST(ConsoleOnTerminal, TwoNumbersOnOneLineNeedNoSecondLine) {
 // Everything typed at once, the key included, before the program has read
 // a thing: the key is still there for the key wait.
 TEST(ConsoleOnTerminal, KeyTypedAheadEndsTheWait) {
-  PtySession session(program_body());
+  PtySession session;
   session.send("100\r1\rk");
   const PtyEnd end = session.finish(5s);
   ASSERT_FALSE(end.timed_out) << "the key typed ahead was lost";
   EXPECT_EQ(end.status, 0);
   expect_terminal_given_back(session);
 }
-
-struct KeyCase {
-  const char* name;
-  std::string typed;
-};
 
 const KeyCase kKeys[] = {
     {"letter", "x"},         {"enter", "\r"},
@@ -148,16 +144,13 @@ const KeyCase kKeys[] = {
     {"alt_x", "\x1bx"},      {"e_acute_utf8", "\xc3\xa9"},
 };
 
-// Named in failure messages by its name, not its bytes.
-void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
-
 class KeyEndingTheWait : public ::testing::TestWithParam<KeyCase> {};
 
 // Any key ends the wait and the normal end follows: status 0, no signal
 // from Ctrl-C, Ctrl-Z or Ctrl-\, nothing echoed, none of a cursor or
 // function key's bytes left over for the shell, the mode as it was.
 TEST_P(KeyEndingTheWait, NormalEndNothingShownNothingLeft) {
-  PtySession session(program_body());
+  PtySession session;
   answer_and_reach_key_wait(session, "100\r", "1\r");
   session.send(GetParam().typed);
   const PtyEnd end = session.finish();
@@ -176,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyEndingTheWait, ::testing::ValuesIn(kKeys),
 // The overflow report ends the run before the key wait: status 3, the two
 // lines on the screen, the mode untouched.
 TEST(ConsoleOnTerminal, OverflowEndsWithTheModeAsItWas) {
-  PtySession session(program_body());
+  PtySession session;
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
   session.send("1e38\r");
   ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
@@ -196,7 +189,7 @@ class SignalDuringTheWait : public ::testing::TestWithParam<int> {};
 // mode back and the process still ends by that very signal.
 TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
   const int signal_number = GetParam();
-  PtySession session(program_body());
+  PtySession session;
   answer_and_reach_key_wait(session, "100\r", "1\r");
   session.send_signal(signal_number);
   const PtyEnd end = session.finish();
@@ -213,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWait, ::testing::Values(SIGTERM
 TEST(ConsoleOnTerminal, IgnoredHangupStaysIgnoredDuringTheWait) {
   PtyOptions options;
   options.ignored_signals = {SIGHUP};
-  PtySession session(program_body(), options);
+  PtySession session(options);
   answer_and_reach_key_wait(session, "100\r", "1\r");
   session.send_signal(SIGHUP);
   session.watch(200ms);
@@ -230,7 +223,7 @@ TEST(ConsoleOnTerminal, IgnoredHangupStaysIgnoredDuringTheWait) {
 TEST(ConsoleOnTerminal, OutputToAFileStillClearsTheTerminal) {
   PtyOptions options;
   options.stdout_file = tempconv::testing::temp_path("console-output.txt");
-  PtySession session(program_body(), options);
+  PtySession session(options);
   ASSERT_TRUE(session.wait_for_output(kClear));
   session.send("100\r1\r");
   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
@@ -246,7 +239,7 @@ TEST(ConsoleOnTerminal, OutputToAFileStillClearsTheTerminal) {
 TEST(ConsoleOnTerminal, DumbTerminalIsNotSentTheClear) {
   PtyOptions options;
   options.extra_env = {"TERM=dumb"};
-  PtySession session(program_body(), options);
+  PtySession session(options);
   answer_and_reach_key_wait(session, "100\r", "1\r");
   session.send("x");
   EXPECT_EQ(session.finish().status, 0);

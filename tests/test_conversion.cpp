@@ -6,23 +6,18 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "fpu/conditions.hpp"
 #include "fpu/extended.hpp"
 #include "fpu/fp_environment.hpp"
+#include "support/float_bits.hpp"
 #include "support/program_settings.hpp"
 
 namespace {
 
+using tempconv::testing::hex;
 using namespace tempconv::app;
-
-std::string hex(float v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a (0x%08X)", static_cast<double>(v), std::bit_cast<std::uint32_t>(v));
-  return buffer;
-}
 
 class Conversion : public tempconv::testing::UnderProgramSettings {};
 

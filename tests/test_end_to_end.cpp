@@ -1,24 +1,24 @@
 // The built program, run through pipes and files as in redirected use: the
 // bytes on standard output, exactly, and the exit status.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fstream>
 #include <string>
 
 #include "support/dialogue_texts.hpp"
+#include "support/pipe.hpp"
+#include "support/platform.hpp"
 #include "support/run_program.hpp"
 
 namespace {
 
+using tempconv::testing::ChildOptions;
+using tempconv::testing::ChildProcess;
+using tempconv::testing::Handle;
 using tempconv::testing::kPrompts;
+using tempconv::testing::Pipe;
+using tempconv::testing::run_child;
 using tempconv::testing::run_program;
-using tempconv::testing::RunOptions;
 
 struct Dialogue {
   const char* input;
@@ -96,25 +96,21 @@ TEST(EndToEnd, ChoicesAreReadAsSinglePrecisionAndComparedExactly) {
 }
 
 TEST(EndToEnd, OutputToAFileHoldsExactlyTheDialogue) {
-  RunOptions options;
-  options.input = "37\n1\n";
-  options.stdout_file = tempconv::testing::temp_path("out");
-  const auto outcome = run_program(options);
+  const std::string path = tempconv::testing::temp_path("out");
+  ChildOptions options;
+  options.handles[0] = Handle::fed("37\n1\n");
+  options.handles[1] = Handle::file(path);
+  const auto outcome = run_child(options);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(tempconv::testing::read_file(*options.stdout_file), kPrompts + "Faranheit=98.599998");
+  EXPECT_EQ(tempconv::testing::read_file(path), kPrompts + "Faranheit=98.599998");
 }
 
 TEST(EndToEnd, InputFromAFile) {
   const std::string path = tempconv::testing::temp_path("in");
-  {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "212 2", 5), 5);
-    ::close(fd);
-  }
-  RunOptions options;
-  options.stdin_file = path;
-  const auto outcome = run_program(options);
+  std::ofstream(path, std::ios::binary) << "212 2";
+  ChildOptions options;
+  options.handles[0] = Handle::file(path);
+  const auto outcome = run_child(options);
   EXPECT_EQ(outcome.out, kPrompts + "Celsius=100");
   EXPECT_EQ(outcome.status, 0);
 }
@@ -122,67 +118,41 @@ TEST(EndToEnd, InputFromAFile) {
 // A child with its handles 0 and 1 on pipes we drive step by step.
 class Conversation {
  public:
-  Conversation() {
-    int in[2];
-    int out[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      char* argv[] = {const_cast<char*>(tempconv::testing::program_path()), nullptr};
-      ::execv(argv[0], argv);
-      _exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    to_child_ = in[1];
-    from_child_ = out[0];
-  }
-  ~Conversation() {
-    if (to_child_ >= 0) ::close(to_child_);
-    ::close(from_child_);
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  Conversation() : child_(options(to_child_, from_child_)) {
+    to_child_.close_read();
+    from_child_.close_write();
   }
 
   void say(const std::string& text) {
-    ASSERT_EQ(::write(to_child_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(tempconv::testing::write_to(to_child_.write_end, text.data(), text.size()),
+              static_cast<long>(text.size()));
   }
-  void hang_up() {
-    ::close(to_child_);
-    to_child_ = -1;
-  }
+  void hang_up() { to_child_.close_write(); }
 
   // What arrives within `ms` milliseconds of quiet.
   std::string hear(int ms) {
     std::string heard;
     for (;;) {
-      pollfd fd{from_child_, POLLIN, 0};
-      if (::poll(&fd, 1, ms) <= 0) return heard;
+      if (!tempconv::testing::readable_within(from_child_.read_end, ms)) return heard;
       char buffer[256];
-      const ssize_t n = ::read(from_child_, buffer, sizeof buffer);
+      const long n = tempconv::testing::read_from(from_child_.read_end, buffer, sizeof buffer);
       if (n <= 0) return heard;
       heard.append(buffer, static_cast<std::size_t>(n));
     }
   }
 
-  int wait_status() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int wait_status() { return child_.finish().status; }
 
  private:
-  pid_t pid_ = -1;
-  int to_child_ = -1;
-  int from_child_ = -1;
-  bool reaped_ = false;
+  static ChildOptions options(const Pipe& to_child, const Pipe& from_child) {
+    ChildOptions o;
+    o.handles = {Handle::descriptor(to_child.read_end), Handle::descriptor(from_child.write_end), Handle::inherited()};
+    return o;
+  }
+
+  Pipe to_child_;
+  Pipe from_child_;
+  ChildProcess child_;
 };
 
 TEST(EndToEnd, EachPromptReachesAPipeBeforeItsReadAndTheResultOnlyAtTheEnd) {

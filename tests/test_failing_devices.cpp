@@ -5,127 +5,107 @@
 // 1 when a read failed, 3 with the report), reports nothing about the
 // devices and never dies by a signal. Below the process, the same faults and
 // interrupted calls are injected through the system-call seam.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/dialogue.hpp"
 #include "fpu/fp_environment.hpp"
 #include "streams/streams.hpp"
 #include "support/dialogue_texts.hpp"
 #include "support/fake_io.hpp"
+#include "support/pipe.hpp"
+#include "support/platform.hpp"
 #include "support/program_settings.hpp"
 #include "support/run_program.hpp"
 
 namespace {
 
+using tempconv::testing::ChildOptions;
+using tempconv::testing::ChildProcess;
+using tempconv::testing::close_descriptor;
 using tempconv::testing::FakeIo;
+using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kOverflowReport;
 using tempconv::testing::kPrompts;
+using tempconv::testing::let_broken_pipes_fail;
+using tempconv::testing::make_pipe;
+using tempconv::testing::open_for_reading;
+using tempconv::testing::open_full_device;
+using tempconv::testing::open_null_device;
 using tempconv::testing::Outcome;
-using tempconv::testing::program_path;
-using tempconv::testing::run_program;
-using tempconv::testing::RunOptions;
+using tempconv::testing::Pipe;
+using tempconv::testing::ProcessEnd;
+using tempconv::testing::read_from;
+using tempconv::testing::run_child;
 using tempconv::testing::temp_path;
+using tempconv::testing::write_to;
 
 // ---- the built program ----------------------------------------------------
 
-struct InputDeviceCase {
-  const char* name;
-  RunOptions options;
-};
-
-RunOptions closed_stdin() {
-  RunOptions o;
-  o.close_stdin = true;
-  return o;
-}
-
-RunOptions directory_stdin() {
-  RunOptions o;
-  o.stdin_file = "/";
-  return o;
+ChildOptions with_input(Handle input) {
+  ChildOptions options;
+  options.handles[0] = std::move(input);
+  return options;
 }
 
 TEST(FailingDevices, StandardInputThatCannotBeReadFailsTheFirstRead) {
+  struct InputDeviceCase {
+    const char* name;
+    ChildOptions options;
+  };
   InputDeviceCase cases[] = {
-      {"standard input closed", closed_stdin()},
-      {"standard input a directory", directory_stdin()},
+      {"standard input closed", with_input(Handle::closed())},
+      {"standard input a directory", with_input(Handle::file("/"))},
   };
   for (InputDeviceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = run_program(c.options);
+    const Outcome outcome = run_child(c.options);
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, kPrompts) << "both prompts, no result";
     EXPECT_EQ(outcome.err, "");
 
-    c.options.close_stdout = true;  // and nowhere to write either
-    const Outcome silent = run_program(c.options);
+    c.options.handles[1] = Handle::closed();  // and nowhere to write either
+    const Outcome silent = run_child(c.options);
     EXPECT_EQ(silent.signal, 0);
     EXPECT_EQ(silent.status, 1);
     EXPECT_EQ(silent.err, "");
   }
 }
 
-// The devices of one run, set up by hand where run_program has no option:
-// each of handles 0, 1 and 2 is the given descriptor, or closed for -1.
-struct Ends {
-  int status = -1;
-  int signal = 0;
-};
-
-Ends run_with(int in, int out, int err) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::signal(SIGPIPE, SIG_DFL);
-    const int fds[3] = {in, out, err};
-    for (int k = 0; k < 3; ++k) {
-      if (fds[k] < 0) {
-        ::close(k);
-      } else if (fds[k] != k) {
-        ::dup2(fds[k], k);
-      }
-    }
-    char* argv[] = {const_cast<char*>(program_path()), nullptr};
-    ::execv(program_path(), argv);
-    _exit(127);
-  }
-  Ends ends;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) ends.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) ends.signal = WTERMSIG(status);
-  return ends;
+// The devices of one run: each of handles 0, 1 and 2 is the given
+// descriptor, or closed for -1.
+ProcessEnd run_with(int in, int out, int err) {
+  ChildOptions options;
+  const int fds[3] = {in, out, err};
+  for (std::size_t k = 0; k < 3; ++k) options.handles[k] = fds[k] < 0 ? Handle::closed() : Handle::descriptor(fds[k]);
+  return run_child(options);
 }
 
 int open_input(const std::string& text) {
   const std::string path = temp_path("input");
   std::ofstream(path, std::ios::binary) << text;
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return open_for_reading(path);
 }
 
 // A pipe whose read end is already closed: every write fails with EPIPE.
 int pipe_without_reader() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  ::close(fds[0]);
+  make_pipe(fds);
+  close_descriptor(fds[0]);
   return fds[1];
 }
 
 class FailingStandardError : public ::testing::Test {
  protected:
-  void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
+  void SetUp() override { let_broken_pipes_fail(); }
 };
 
 TEST_F(FailingStandardError, TheReportStillEndsTheRunWithStatusThree) {
@@ -133,23 +113,27 @@ TEST_F(FailingStandardError, TheReportStillEndsTheRunWithStatusThree) {
     const char* name;
     int err;
   };
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int full = open_full_device();
   const int gone = pipe_without_reader();
-  ASSERT_GE(full, 0);
   ASSERT_GE(gone, 0);
-  const Case cases[] = {{"standard error closed", -1}, {"standard error full", full}, {"standard error gone", gone}};
+  std::vector<Case> cases = {{"standard error closed", -1}, {"standard error gone", gone}};
+  if (full >= 0) {
+    cases.push_back({"standard error full", full});
+  } else {
+    std::cout << "this system has no full device: the case of a full standard error is left out\n";
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int in = open_input("1e38\n1\n");
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const Ends ends = run_with(in, null, c.err);
-    ::close(in);
-    ::close(null);
+    const int null = open_null_device();
+    const ProcessEnd ends = run_with(in, null, c.err);
+    close_descriptor(in);
+    close_descriptor(null);
     EXPECT_EQ(ends.signal, 0) << "no death by SIGPIPE";
     EXPECT_EQ(ends.status, 3);
   }
-  ::close(full);
-  ::close(gone);
+  if (full >= 0) close_descriptor(full);
+  close_descriptor(gone);
 }
 
 TEST_F(FailingStandardError, ANormalRunNeverWritesToIt) {
@@ -158,70 +142,54 @@ TEST_F(FailingStandardError, ANormalRunNeverWritesToIt) {
   // or a failure it must not report.
   const int gone = pipe_without_reader();
   const int in = open_input("37\n1\n");
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const Ends ends = run_with(in, null, gone);
+  const int null = open_null_device();
+  const ProcessEnd ends = run_with(in, null, gone);
   EXPECT_EQ(ends.signal, 0);
   EXPECT_EQ(ends.status, 0);
-  ::close(gone);
-  ::close(in);
-  ::close(null);
+  close_descriptor(gone);
+  close_descriptor(in);
+  close_descriptor(null);
 }
 
 TEST_F(FailingStandardError, StandardOutputWhoseReaderLeavesInTheMiddle) {
   // The reader takes the first prompt and goes; the second prompt and the
   // result then meet a broken pipe, which must not disturb the reads.
-  int to_program[2];
-  int from_program[2];
-  int from_errors[2];
-  ASSERT_EQ(::pipe2(to_program, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(from_program, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(from_errors, O_CLOEXEC), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::signal(SIGPIPE, SIG_DFL);
-    ::dup2(to_program[0], 0);
-    ::dup2(from_program[1], 1);
-    ::dup2(from_errors[1], 2);
-    char* argv[] = {const_cast<char*>(program_path()), nullptr};
-    ::execv(program_path(), argv);
-    _exit(127);
-  }
-  ::close(to_program[0]);
-  ::close(from_program[1]);
-  ::close(from_errors[1]);
+  Pipe to_program;
+  Pipe from_program;
+  ChildOptions options;
+  options.handles = {Handle::descriptor(to_program.read_end), Handle::descriptor(from_program.write_end),
+                     Handle::captured()};
+  ChildProcess child(options);
+  to_program.close_read();
+  from_program.close_write();
 
   std::string first;
   char buffer[64];
   while (first.size() < kFirstPrompt.size()) {
-    const ssize_t n = ::read(from_program[0], buffer, sizeof buffer);
+    const long n = read_from(from_program.read_end, buffer, sizeof buffer);
     if (n <= 0) break;
     first.append(buffer, static_cast<std::size_t>(n));
   }
   EXPECT_EQ(first, kFirstPrompt);
-  ::close(from_program[0]);
+  from_program.close_read();
   const std::string input = "37\n1\nk";
-  EXPECT_EQ(::write(to_program[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::close(to_program[1]);
+  EXPECT_EQ(write_to(to_program.write_end, input.data(), input.size()), static_cast<long>(input.size()));
+  to_program.close_write();
 
-  std::string errors;
-  for (ssize_t n; (n = ::read(from_errors[0], buffer, sizeof buffer)) > 0;)
-    errors.append(buffer, static_cast<std::size_t>(n));
-  ::close(from_errors[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "both numbers were read";
-  EXPECT_EQ(errors, "");
+  const Outcome outcome = child.finish();
+  EXPECT_EQ(outcome.signal, 0) << "signal " << outcome.signal;
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, 0) << "both numbers were read";
+  EXPECT_EQ(outcome.err, "");
 }
 
 TEST(FailingDevices, TheReportReachesStandardErrorWhenStandardOutputIsGone) {
-  RunOptions options;
-  options.input = "37\n" + std::string(4933, '9') + "\n";
-  options.stdout_reader_gone = true;
-  const Outcome outcome = run_program(options);
+  Pipe no_reader;
+  no_reader.close_read();
+  ChildOptions options;
+  options.handles[0] = Handle::fed("37\n" + std::string(4933, '9') + "\n");
+  options.handles[1] = Handle::descriptor(no_reader.write_end);
+  const Outcome outcome = run_child(options);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.status, 3);
   EXPECT_EQ(outcome.err, kOverflowReport);
@@ -235,13 +203,9 @@ class FailingDevicesAtTheSeam : public tempconv::testing::UnderProgramSettings {
   tempconv::streams::OutStream cout_{device_, nullptr, false};
   tempconv::streams::InStream cin_{0, FakeIo::calls(), &cout_};
 
-  // The dialogue's writes and reads, in its order, with T shown as the result.
-  void converse(float& T, float& a) {
-    cout_ << kFirstPrompt.c_str();
-    tempconv::streams::read_real(cin_, T);
-    cout_ << "Choose a value 1 or 2=";
-    tempconv::streams::read_real(cin_, a);
-    cout_ << "Faranheit=" << T;
+  // The program's dialogue over these streams, then the flush of the end.
+  void converse() {
+    tempconv::app::converse(cin_, cout_);
     cout_.flush();
   }
 };
@@ -255,30 +219,26 @@ TEST_F(FailingDevicesAtTheSeam, EveryCallInterruptedAndEveryTransferOneByte) {
   }
   for (int i = 0; i < 200; ++i) FakeIo::writes.push_back({i % 2 == 0 ? -1 : 1, i % 2 == 0 ? EINTR : 0});
 
-  float T = 0.0f;
-  float a = 0.0f;
-  converse(T, a);
+  converse();
 
-  EXPECT_EQ(T, 37.0f);
-  EXPECT_EQ(a, 1.0f);
   EXPECT_FALSE(cin_.failed());
   EXPECT_FALSE(cout_.failed());
-  EXPECT_EQ(FakeIo::written, kPrompts + "Faranheit=37");
+  EXPECT_EQ(FakeIo::written, kPrompts + "Faranheit=98.599998") << "37 and 1 read whole";
 }
 
 // Standard output breaks after the first prompt (EPIPE): the stream fails
 // quietly, writes nothing more, and the reads go on as before.
 TEST_F(FailingDevicesAtTheSeam, AnOutputFailureDoesNotReachTheReads) {
-  FakeIo::feed("37\n1\n");
+  // One block for each read, so that the calls show both reads were made.
+  FakeIo::feed("37\n");
+  FakeIo::feed("1\n");
   FakeIo::writes = {{-1, 0}, {-1, EPIPE}};
-  float T = 0.0f;
-  float a = 0.0f;
-  converse(T, a);
+  converse();
 
-  EXPECT_EQ(T, 37.0f);
-  EXPECT_EQ(a, 1.0f);
+  EXPECT_EQ(FakeIo::read_calls, 2);
+  EXPECT_TRUE(FakeIo::reads.empty());
+  EXPECT_FALSE(cin_.failed()) << "both numbers were read";
   EXPECT_TRUE(cout_.failed());
-  EXPECT_FALSE(cin_.failed());
   EXPECT_EQ(FakeIo::written, kFirstPrompt);
   EXPECT_EQ(FakeIo::write_calls, 2) << "no write is tried once the stream has failed";
 }

@@ -14,17 +14,13 @@
 #include <string>
 
 #include "fpu/fp_environment.hpp"
+#include "support/float_bits.hpp"
 #include "support/program_settings.hpp"
 
 namespace {
 
 using tempconv::streams::format_real;
-
-std::string hex(float v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a (0x%08X)", static_cast<double>(v), std::bit_cast<std::uint32_t>(v));
-  return buffer;
-}
+using tempconv::testing::hex;
 
 std::string text_of(float v, int precision = 0) { return std::string(format_real(v, precision).view()); }
 

@@ -15,12 +15,14 @@
 
 namespace {
 
+using tempconv::testing::ChildOptions;
+using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kOverflowReport;
 using tempconv::testing::kPrompts;
 using tempconv::testing::Outcome;
+using tempconv::testing::run_child;
 using tempconv::testing::run_program;
-using tempconv::testing::RunOptions;
 using tempconv::testing::temp_path;
 
 constexpr std::size_t kTenMillion = 10'000'000;
@@ -54,10 +56,10 @@ class InputFile {
   Outcome run() {
     std::fclose(file_);
     file_ = nullptr;
-    RunOptions options;
-    options.stdin_file = path_;
-    options.timeout_seconds = 120;
-    return run_program(options);
+    ChildOptions options;
+    options.handles[0] = Handle::file(path_);
+    options.timeout = std::chrono::seconds(120);
+    return run_child(options);
   }
 
  private:

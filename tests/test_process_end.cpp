@@ -8,14 +8,18 @@
 #include <string>
 
 #include "support/dialogue_texts.hpp"
+#include "support/pipe.hpp"
 #include "support/run_program.hpp"
 
 namespace {
 
+using tempconv::testing::ChildOptions;
+using tempconv::testing::Handle;
 using tempconv::testing::kOverflowReport;
 using tempconv::testing::kPrompts;
+using tempconv::testing::Pipe;
+using tempconv::testing::run_child;
 using tempconv::testing::run_program;
-using tempconv::testing::RunOptions;
 
 TEST(ProcessEnd, OverflowStoringNineTimesTheTemperature) {
   for (const char* input : {"1e38\n1\n", "1e38\n2\n", "-1e38\n1\n", "1e39\n1\n", "-1e39\n2\n", "3.78091522e37\n1\n",
@@ -38,20 +42,21 @@ TEST(ProcessEnd, TheLastTemperatureBelowTheOverflowRunsToTheEnd) {
 TEST(ProcessEnd, OverflowWhileReadingTheDigitsComesBeforeTheSecondPrompt) {
   const std::string path = tempconv::testing::temp_path("nines");
   std::ofstream(path) << std::string(5000, '9') << "\n1\n";
-  RunOptions options;
-  options.stdin_file = path;
-  const auto outcome = run_program(options);
+  ChildOptions options;
+  options.handles[0] = Handle::file(path);
+  const auto outcome = run_child(options);
   EXPECT_EQ(outcome.out, "Enter the temperature=");
   EXPECT_EQ(outcome.err, kOverflowReport);
   EXPECT_EQ(outcome.status, 3);
 }
 
 TEST(ProcessEnd, AbnormalEndWithOutputToAFileKeepsWhatWasFlushed) {
-  RunOptions options;
-  options.input = "1e38\n1\n";
-  options.stdout_file = tempconv::testing::temp_path("abnormal-out");
-  const auto outcome = run_program(options);
-  EXPECT_EQ(tempconv::testing::read_file(*options.stdout_file), kPrompts);
+  const std::string path = tempconv::testing::temp_path("abnormal-out");
+  ChildOptions options;
+  options.handles[0] = Handle::fed("1e38\n1\n");
+  options.handles[1] = Handle::file(path);
+  const auto outcome = run_child(options);
+  EXPECT_EQ(tempconv::testing::read_file(path), kPrompts);
   EXPECT_EQ(outcome.err, kOverflowReport);
   EXPECT_EQ(outcome.status, 3);
 }
@@ -72,34 +77,36 @@ TEST(ProcessEnd, NormalEndStatuses) {
 }
 
 TEST(ProcessEnd, AFailingStandardOutputEndsNormally) {
-  RunOptions gone;
-  gone.input = "37\n1\n";
-  gone.stdout_reader_gone = true;
-  const auto broken = run_program(gone);
+  Pipe no_reader;
+  no_reader.close_read();
+  ChildOptions gone;
+  gone.handles[0] = Handle::fed("37\n1\n");
+  gone.handles[1] = Handle::descriptor(no_reader.write_end);
+  const auto broken = run_child(gone);
   EXPECT_EQ(broken.signal, 0) << "no death by SIGPIPE";
   EXPECT_EQ(broken.status, 0);
   EXPECT_EQ(broken.err, "");
 
-  RunOptions full;
-  full.input = "37\n1\n";
-  full.stdout_file = "/dev/full";
-  const auto on_full = run_program(full);
+  ChildOptions full;
+  full.handles[0] = Handle::fed("37\n1\n");
+  full.handles[1] = Handle::file("/dev/full");
+  const auto on_full = run_child(full);
   EXPECT_EQ(on_full.status, 0);
   EXPECT_EQ(on_full.err, "");
 
-  RunOptions closed;
-  closed.input = "abc\n";
-  closed.close_stdout = true;
-  const auto on_closed = run_program(closed);
+  ChildOptions closed;
+  closed.handles[0] = Handle::fed("abc\n");
+  closed.handles[1] = Handle::closed();
+  const auto on_closed = run_child(closed);
   EXPECT_EQ(on_closed.status, 1) << "the status follows the input, not the failed writes";
   EXPECT_EQ(on_closed.err, "");
 }
 
 TEST(ProcessEnd, TheOverflowReportIsWrittenEvenWhenStandardOutputFails) {
-  RunOptions options;
-  options.input = "1e38\n1\n";
-  options.stdout_file = "/dev/full";
-  const auto outcome = run_program(options);
+  ChildOptions options;
+  options.handles[0] = Handle::fed("1e38\n1\n");
+  options.handles[1] = Handle::file("/dev/full");
+  const auto outcome = run_child(options);
   EXPECT_EQ(outcome.err, kOverflowReport);
   EXPECT_EQ(outcome.status, 3);
 }

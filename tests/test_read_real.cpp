@@ -14,6 +14,7 @@
 #include "streams/number_scan.hpp"
 #include "streams/streams.hpp"
 #include "support/fake_io.hpp"
+#include "support/float_bits.hpp"
 #include "support/program_settings.hpp"
 
 namespace {
@@ -23,14 +24,9 @@ using tempconv::streams::kEnd;
 using tempconv::streams::OutputDevice;
 using tempconv::streams::OutStream;
 using tempconv::testing::FakeIo;
+using tempconv::testing::hex_of_bits;
 
 constexpr std::uint32_t kUntouched = 0x12345678u;
-
-std::string bits_text(std::uint32_t bits) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "0x%08X (%a)", bits, static_cast<double>(std::bit_cast<float>(bits)));
-  return buffer;
-}
 
 enum class State { good, failed, failed_at_end };
 
@@ -136,7 +132,7 @@ TEST_F(ReadReal, EdgeCases) {
     float target = std::bit_cast<float>(kUntouched);
     errno = 0;
     tempconv::streams::read_real(in, target);
-    EXPECT_EQ(bits_text(std::bit_cast<std::uint32_t>(target)), bits_text(c.bits));
+    EXPECT_EQ(hex_of_bits(std::bit_cast<std::uint32_t>(target)), hex_of_bits(c.bits));
     EXPECT_EQ(state_of(in), c.state);
     EXPECT_EQ(errno == ERANGE, c.range_error);
     EXPECT_EQ(drain(in), c.rest);
@@ -245,7 +241,7 @@ TEST_F(ReadReal, NineSignificantDigitsOfAnyFloatReadBackToItsBits) {
     FakeIo::feed(text);
     float target = 0.0f;
     tempconv::streams::read_real(in, target);
-    ASSERT_EQ(bits_text(std::bit_cast<std::uint32_t>(target)), bits_text(bits)) << text;
+    ASSERT_EQ(hex_of_bits(std::bit_cast<std::uint32_t>(target)), hex_of_bits(bits)) << text;
   }
 }
 

@@ -7,10 +7,13 @@
 
 namespace tempconv::app {
 
-using streams::cin;
-using streams::cout;
-
 void main() {
+  console::clrscr();
+  converse(streams::cin, streams::cout);
+  (void)console::getch();
+}
+
+void converse(streams::InStream& in, streams::OutStream& out) {
   // T and a start at zero, so a read that fails leads to no result text.
   float T = 0.0f;
   float F;
@@ -19,11 +22,10 @@ void main() {
   float b;
   float c;
 
-  console::clrscr();
-  cout << "Enter the temperature=";
-  streams::read_real(cin, T);
-  cout << "Choose a value 1 or 2=";
-  streams::read_real(cin, a);
+  out << "Enter the temperature=";
+  streams::read_real(in, T);
+  out << "Choose a value 1 or 2=";
+  streams::read_real(in, a);
 
   // Both conversions, always; each store is followed by the flag test, so an
   // overflow ends the run before any later step takes effect.
@@ -36,17 +38,21 @@ void main() {
   C = celsius_of(c);
   fpu::check_traps();
 
+  // Each else branch inserts an empty text. It shows nothing, but it is an
+  // insertion all the same: it flushes a unit-buffered stream (writing
+  // nothing, as nothing is pending then), so keeping it keeps the number of
+  // insertions and the flush points of every path the same as in the
+  // dialogue this program re-creates.
   if (chooses(a, 1)) {
-    cout << "Faranheit=" << F;
+    out << "Faranheit=" << F;
   } else {
-    cout << "";
+    out << "";
   }
   if (chooses(a, 2)) {
-    cout << "Celsius=" << C;
+    out << "Celsius=" << C;
   } else {
-    cout << "";
+    out << "";
   }
-  (void)console::getch();
 }
 
 }  // namespace tempconv::app

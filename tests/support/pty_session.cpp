@@ -5,26 +5,17 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
-#include "support/run_program.hpp"
+#include "support/must.hpp"
 
 namespace tempconv::testing {
 
 namespace {
-
-void must(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,27 +24,9 @@ int milliseconds_left(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// In the child, before the body: everything the options ask for. Only
-// calls that are safe after fork in a process with one thread.
-void prepare_child(const PtyOptions& options) {
-  // The terminal stands for an xterm-like window, whatever ran the tests.
-  ::setenv("TERM", "xterm", 1);
-  for (const auto& assignment : options.extra_env) {
-    const auto equals = assignment.find('=');
-    ::setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-  }
-  for (const int signal_number : options.ignored_signals) ::signal(signal_number, SIG_IGN);
-  // SIGPIPE as a shell would hand it over; no core files from SIGQUIT.
-  ::signal(SIGPIPE, SIG_DFL);
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  if (options.stdout_file) {
-    const int fd = ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) _exit(125);
-  }
-}
-
 }  // namespace
+
+PtySession::PtySession(const PtyOptions& options) : PtySession(Body{}, options) {}
 
 PtySession::PtySession(Body body, const PtyOptions& options) {
   winsize size{};
@@ -67,25 +40,30 @@ PtySession::PtySession(Body body, const PtyOptions& options) {
   mode.c_cc[VERASE] = 0x08;
   must(::tcsetattr(slave_, TCSANOW, &mode) == 0, "tcsetattr");
   must(::tcgetattr(slave_, &initial_mode_) == 0, "tcgetattr");
-  std::fflush(nullptr);
 
-  pid_ = ::fork();
-  must(pid_ >= 0, "fork");
-  if (pid_ == 0) {
-    ::close(master_);
-    // A new session with this terminal as its controlling terminal and
-    // handles 0, 1 and 2; the close-on-exec copy of the slave goes at exec.
-    const int slave = ::dup(slave_);
-    if (slave < 0 || ::login_tty(slave) != 0) _exit(126);
-    prepare_child(options);
-    _exit(body());
+  ChildOptions child;
+  child.executable = options.executable;
+  if (body) {
+    // A body runs without an exec, which would have closed the master.
+    child.body = [master = master_, body = std::move(body)] {
+      ::close(master);
+      return body();
+    };
   }
+  child.handles = {Handle::descriptor(slave_), Handle::descriptor(slave_), Handle::descriptor(slave_)};
+  if (options.stdout_file) child.handles[1] = Handle::file(*options.stdout_file);
+  child.session = Session::own_on_terminal;
+  // The terminal stands for an xterm-like window, whatever ran the tests.
+  child.set_env = {"TERM=xterm"};
+  child.set_env.insert(child.set_env.end(), options.extra_env.begin(), options.extra_env.end());
+  child.ignored_signals = options.ignored_signals;
+  child_.emplace(child);
   must(::fcntl(master_, F_SETFL, O_NONBLOCK) == 0, "fcntl");
 }
 
 PtySession::~PtySession() {
   if (running()) {
-    ::kill(pid_, SIGKILL);
+    child_->send_signal(SIGKILL);
     (void)finish(1s);
   }
   ::close(master_);
@@ -144,26 +122,16 @@ void PtySession::watch(std::chrono::milliseconds how_long) {
   while (Clock::now() < deadline) pump(std::chrono::milliseconds(milliseconds_left(deadline)));
 }
 
-bool PtySession::running() {
-  if (end_) return false;
-  int status = 0;
-  const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-  if (done == 0) return true;
-  PtyEnd end;
-  if (done == pid_ && WIFEXITED(status)) end.status = WEXITSTATUS(status);
-  if (done == pid_ && WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-  end_ = end;
-  return false;
-}
+bool PtySession::running() { return child_->running(); }
 
-void PtySession::send_signal(int signal_number) { must(::kill(pid_, signal_number) == 0, "kill"); }
+void PtySession::send_signal(int signal_number) { child_->send_signal(signal_number); }
 
 PtyEnd PtySession::finish(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   bool killed = false;
   while (running()) {
     if (!killed && Clock::now() >= deadline) {
-      ::kill(pid_, SIGKILL);
+      child_->send_signal(SIGKILL);
       killed = true;
     }
     pump(5ms);
@@ -171,7 +139,7 @@ PtyEnd PtySession::finish(std::chrono::milliseconds timeout) {
   // What the child wrote last may still be on its way through the terminal.
   while (pump(50ms)) {
   }
-  PtyEnd end = *end_;
+  PtyEnd end = child_->end();
   end.timed_out = killed;
   return end;
 }
@@ -186,14 +154,6 @@ int PtySession::pending_input() const {
   int count = 0;
   must(::ioctl(slave_, FIONREAD, &count) == 0, "FIONREAD");
   return count;
-}
-
-PtySession::Body program_body() {
-  return [] {
-    char* argv[] = {const_cast<char*>(program_path()), nullptr};
-    ::execv(program_path(), argv);
-    return 127;
-  };
 }
 
 bool same_mode(const termios& a, const termios& b) {

@@ -1,14 +1,15 @@
 // A child process in a real pseudo-terminal, driven as a person would drive
 // it from the keyboard.
 //
-// The child gets the terminal's slave side as its controlling terminal and
-// as handles 0, 1 and 2 (handle 1 may go to a file instead). The test types
+// The child (started by ChildProcess) gets a session of its own with the
+// terminal's slave side as its controlling terminal and as handles 0, 1
+// and 2 (handle 1 may go to a file instead). The test types
 // through the master side and reads everything the terminal shows there,
 // the child's output and the terminal's echo alike, and it looks at the
 // terminal's mode and pending input through its own handle on the slave.
 // Every wait has a deadline; a child still running at the end is killed.
 //
-//   PtySession session(program_body());
+//   PtySession session;                    // the built tempconv
 //   ASSERT_TRUE(session.wait_for_output("Enter the temperature="));
 //   session.send("100\r1\r");
 //   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
@@ -26,21 +27,20 @@
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.hpp"
+
 namespace tempconv::testing {
 
 using namespace std::chrono_literals;
 
 struct PtyOptions {
-  std::optional<std::string> stdout_file;  // handle 1 opened on this file (created, truncated)
-  std::vector<std::string> extra_env;      // NAME=value set in the child (TERM is xterm unless set here)
-  std::vector<int> ignored_signals;        // set to SIG_IGN in the child before the body runs
+  std::string executable = program_path();  // what runs, unless the session is given a body
+  std::optional<std::string> stdout_file;   // handle 1 opened on this file (created, truncated)
+  std::vector<std::string> extra_env;       // NAME=value set in the child (TERM is xterm unless set here)
+  std::vector<int> ignored_signals;         // set to SIG_IGN in the child before the body runs
 };
 
-struct PtyEnd {
-  int status = -1;         // exit status, or -1 when it ended by a signal
-  int signal = 0;          // the signal that ended it, if any
-  bool timed_out = false;  // it had to be killed
-};
+using PtyEnd = ProcessEnd;
 
 // The terminal's size; 24 rows of 80 columns, as a new terminal window.
 inline constexpr unsigned short kPtyRows = 24;
@@ -50,10 +50,12 @@ class PtySession {
  public:
   using Body = std::function<int()>;
 
-  // Starts `body` in a child on a new terminal; its result is the child's
-  // exit status. The terminal starts in the usual line mode with echo,
-  // plus marks of its own (IXANY, Erase on Ctrl-H), so a mode put back from
-  // anything but the saved one shows.
+  // Starts the executable of `options` in a child on a new terminal. The
+  // terminal starts in the usual line mode with echo, plus marks of its own
+  // (IXANY, Erase on Ctrl-H), so a mode put back from anything but the saved
+  // one shows.
+  explicit PtySession(const PtyOptions& options = {});
+  // The same with `body` run in the child; its result is the exit status.
   explicit PtySession(Body body, const PtyOptions& options = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
@@ -87,14 +89,10 @@ class PtySession {
 
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
-  std::optional<PtyEnd> end_;
+  std::optional<ChildProcess> child_;
   std::string transcript_;
   termios initial_mode_{};
 };
-
-// A body that runs the built tempconv.
-PtySession::Body program_body();
 
 // Terminal modes: equal in every field a program can set.
 bool same_mode(const termios& a, const termios& b);
