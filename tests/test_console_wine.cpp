@@ -7,10 +7,11 @@
 // cleared buffer as rows erased with ESC [ K, then homes the cursor with
 // ESC [ H), so these tests look for the dialogue's texts and for those marks,
 // not for exact bytes. Wine cannot show everything a Windows console does:
-// it leaves the terminal's signal keys on, so Ctrl-C and Ctrl-Z never reach
-// the program as the keys 3 and 26, and it switches the terminal out of line
-// mode only at the program's first console read, so keys typed before it
-// are lost; the console's own tests (test_console_win32) cover that code.
+// it leaves the terminal's signal keys on, so Ctrl-Z stops Wine itself and
+// what Ctrl-C does there does not follow the console mode the program sets,
+// and it switches the terminal out of line mode only at the program's first
+// console read, so keys typed before it are lost; the console's own tests
+// (test_console_win32) cover that code.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
