@@ -12,8 +12,10 @@
 // and it switches the terminal out of line mode only at the program's first
 // console read, so keys typed before it are lost; the console's own tests
 // (test_console_win32) cover that code.
-#include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -68,6 +70,13 @@ bool wait_for_text(PtySession& session, const std::string& text, std::chrono::mi
   return true;
 }
 
+// Wine takes the terminal out of line mode when the program first reads
+// from the console, and drops what was typed before; so nothing is typed
+// until then.
+bool reading(PtySession& session) {
+  return session.wait_for_mode([](const termios& mode) { return (mode.c_lflag & ICANON) == 0; }, kWineStart);
+}
+
 void expect_terminal_given_back(const PtySession& session) {
   EXPECT_TRUE(same_mode(session.mode(), session.initial_mode()))
       << "now:    " << describe_mode(session.mode()) << "\nbefore: " << describe_mode(session.initial_mode());
@@ -89,9 +98,7 @@ TEST(WineConsole, ClearedThenTheDialogueThenOneKeyWithoutEnterOrEcho) {
   PtySession session(wine_body());
   ASSERT_TRUE(wait_for_text(session, kFirstPrompt, kWineStart)) << visible(shown(session));
   expect_cleared(shown_before(session, kFirstPrompt));
-  // Wine takes the terminal out of line mode at the first console read and
-  // drops what was typed before it; give the read time to begin.
-  session.watch(300ms);
+  ASSERT_TRUE(reading(session));
   EXPECT_EQ(shown(session).find(kSecondPrompt), std::string::npos) << "the prompt waits for its line";
 
   session.send("100\r");
@@ -124,7 +131,7 @@ class WineConsoleKey : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(WineConsoleKey, EndsTheWaitNormally) {
   PtySession session(wine_body());
   ASSERT_TRUE(wait_for_text(session, kFirstPrompt, kWineStart)) << visible(shown(session));
-  session.watch(300ms);
+  ASSERT_TRUE(reading(session));
   session.send("100 2\r");
   ASSERT_TRUE(wait_for_text(session, "Celsius=37.777779")) << visible(shown(session));
   session.watch(200ms);
@@ -160,7 +167,7 @@ TEST(WineConsole, OutputToAFileStillClearsTheConsole) {
   // Nothing of the dialogue reaches the terminal, so wait for the clear.
   ASSERT_TRUE(session.wait_for_output("\x1b[H", kWineStart)) << visible(session.transcript());
   expect_cleared(session.transcript());
-  session.watch(300ms);
+  ASSERT_TRUE(reading(session));
   session.send("100\r");
   session.send("1\r");
   session.watch(500ms);
@@ -179,7 +186,7 @@ TEST(WineConsole, OutputToAFileStillClearsTheConsole) {
 TEST(WineConsole, OverflowEndsWithStatusThreeAndNoKeyWait) {
   PtySession session(wine_body());
   ASSERT_TRUE(wait_for_text(session, kFirstPrompt, kWineStart)) << visible(shown(session));
-  session.watch(300ms);
+  ASSERT_TRUE(reading(session));
   session.send("1e38\r");
   ASSERT_TRUE(wait_for_text(session, kSecondPrompt)) << visible(shown(session));
   session.send("1\r");
