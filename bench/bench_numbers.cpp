@@ -187,7 +187,7 @@ struct EndlessInput {
   static ssize_t write(int, const void*, std::size_t count) { return static_cast<ssize_t>(count); }
 };
 
-constexpr tempconv::sys::Calls kEndlessCalls{EndlessInput::read, EndlessInput::write};
+constexpr tempconv::sys::Calls kEndlessCalls{EndlessInput::read, EndlessInput::write, ::poll};
 
 void BM_read_real_stream(benchmark::State& state) {
   tempconv::fpu::establish_settings();

@@ -8,7 +8,7 @@
 # `wineboot --init` before the first build (test discovery already runs the
 # test programs); during ctest keep one `wineserver -p` running, or every
 # test waits seconds for Wine's services to let go of its output.
-# .ci/steps/70-windows.sh does all of it.
+# .ci/steps/80-windows.sh does all of it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

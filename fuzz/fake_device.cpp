@@ -1,5 +1,7 @@
 #include "fuzz/fake_device.hpp"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -86,7 +88,9 @@ void reset_output(std::uint64_t seed, bool interrupt, bool short_writes, std::si
 }
 
 const sys::Calls& fake_calls() {
-  static constexpr sys::Calls calls{fake_read, fake_write};
+  // The fake calls never report EAGAIN, so the wait in poll() is never
+  // asked for; the real one stands there rather than no function at all.
+  static constexpr sys::Calls calls{fake_read, fake_write, ::poll};
   return calls;
 }
 

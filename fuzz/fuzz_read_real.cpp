@@ -88,7 +88,7 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
   for (int i = 0; i < reads; ++i) {
     const ModelStep& step = steps[static_cast<std::size_t>(i)];
     const bool failed_before = in.failed();
-    const bool end_before = in.end_of_input();
+    const bool end_before = in.failed_at_end();
     tie << "?";
     const std::size_t pending_before = tie_device.pending();
     const int calls_before = fake_input().read_calls;
@@ -114,7 +114,7 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
       return;  // the process would end here
     }
     if (!step.performed) {
-      FUZZ_CHECK(in.failed() && in.end_of_input() == end_before, "read %d on a failed stream changed its state", i);
+      FUZZ_CHECK(in.failed() && in.failed_at_end() == end_before, "read %d on a failed stream changed its state", i);
       FUZZ_CHECK(fake_input().read_calls == calls_before, "read %d on a failed stream read the device", i);
       FUZZ_CHECK(tie_device.pending() == pending_before, "read %d on a failed stream flushed the tie", i);
       FUZZ_CHECK(after == before, "read %d on a failed stream wrote the target: %08x -> %08x", i, before, after);
@@ -133,7 +133,7 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
       FUZZ_CHECK(matches(target, expected), "read %d stored %a (%08x), expected %a%s", i, static_cast<double>(target),
                  after, static_cast<double>(expected.value), expected.exact ? " exactly" : " within one step");
     } else {
-      FUZZ_CHECK(in.end_of_input() == step.read.end_mark, "read %d: end mark %d, model %d", i, in.end_of_input(),
+      FUZZ_CHECK(in.failed_at_end() == step.read.end_mark, "read %d: end mark %d, model %d", i, in.failed_at_end(),
                  step.read.end_mark);
       FUZZ_CHECK(after == before, "failed read %d wrote the target: %08x -> %08x", i, before, after);
     }

@@ -2,13 +2,12 @@
 //
 // In the program, fpu::report_trap writes its two lines and ends the process
 // with status 3. A fuzz target must survive that to go on with the next
-// input, so the targets are linked with
-//   -Wl,--wrap=_ZN8tempconv3fpu11report_trapEj
-// which sends every call of report_trap from the program's own objects
-// (read_real's digit fold, the dialogue's flag tests) to the replacement
-// here. It records the conditions, formats the first line with the program's
-// own format_trap_message, and jumps back to run_guarded, which is where the
-// process would have ended: nothing after the failing operation runs.
+// input, so the fuzz build takes report_trap from trap_catcher.cpp instead
+// (the link-time seam of fpu/trap.hpp: fuzz/CMakeLists.txt names that file
+// in TEMPCONV_TRAP_REPORT_SOURCE). It records the conditions, formats the
+// first line with the program's own format_trap_message, and jumps back to
+// run_guarded, which is where the process would have ended: nothing after
+// the failing operation runs.
 //
 // Only trivially destructible objects live on the frames it jumps over
 // (floats, the scanner, fixed buffers), so skipping them is sound; the x87

@@ -10,6 +10,8 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/console.hpp"
 #include "support/key_case.hpp"
@@ -26,7 +28,11 @@ using tempconv::testing::PtySession;
 using tempconv::testing::same_mode;
 using tempconv::testing::visible;
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Every signal the key wait catches; the child gives each a marker handler
+// of its own (with flags and a mask of its own), except SIGQUIT, which it
+// ignores, so that putting back the wrong one of these shows.
+constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
+constexpr int kIgnoredSignal = SIGQUIT;
 
 // What the child saw, written to a pipe once getch has returned.
 struct Report {
@@ -38,24 +44,55 @@ struct Report {
 
 extern "C" void marker_handler(int) {}
 
+struct sigaction marker_action() {
+  struct sigaction marker {};
+  marker.sa_handler = marker_handler;
+  marker.sa_flags = SA_RESTART | SA_NODEFER;
+  sigemptyset(&marker.sa_mask);
+  sigaddset(&marker.sa_mask, SIGUSR1);
+  return marker;
+}
+
 bool handlers_are_markers() {
-  for (const int signal_number : kEndingSignals) {
+  const struct sigaction marker = marker_action();
+  for (const int signal_number : kCaughtSignals) {
     struct sigaction now {};
-    if (::sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler != marker_handler) return false;
+    if (::sigaction(signal_number, nullptr, &now) != 0) return false;
+    if (signal_number == kIgnoredSignal) {
+      if (now.sa_handler != SIG_IGN) return false;
+      continue;
+    }
+    // The kernel may add flags of its own (SA_RESTORER); those asked for
+    // must be there.
+    if (now.sa_handler != marker_handler || (now.sa_flags & marker.sa_flags) != marker.sa_flags) return false;
+    if (sigismember(&now.sa_mask, SIGUSR1) != 1 || sigismember(&now.sa_mask, SIGUSR2) != 0) return false;
   }
   return true;
 }
 
-// The child's side: own handlers in place, input flags of the case set,
-// then getch, then the report.
-int getch_and_report(int report_fd, tcflag_t extra_input_flags) {
-  struct sigaction marker {};
-  marker.sa_handler = marker_handler;
-  sigemptyset(&marker.sa_mask);
-  for (const int signal_number : kEndingSignals) ::sigaction(signal_number, &marker, nullptr);
+// What the child changes in the terminal's mode before the wait.
+struct ModeChange {
+  tcflag_t extra_input_flags = 0;
+  int vmin = -1;   // c_cc[VMIN], when not -1
+  int vtime = -1;  // c_cc[VTIME], when not -1
+};
+
+// The child's side: own handlers in place, the mode of the case set, then
+// getch, then the report.
+int getch_and_report(int report_fd, const ModeChange& change) {
+  const struct sigaction marker = marker_action();
+  for (const int signal_number : kCaughtSignals) {
+    if (signal_number == kIgnoredSignal) {
+      ::signal(signal_number, SIG_IGN);
+    } else {
+      ::sigaction(signal_number, &marker, nullptr);
+    }
+  }
   termios before{};
   ::tcgetattr(STDIN_FILENO, &before);
-  before.c_iflag |= extra_input_flags;
+  before.c_iflag |= change.extra_input_flags;
+  if (change.vmin >= 0) before.c_cc[VMIN] = static_cast<cc_t>(change.vmin);
+  if (change.vtime >= 0) before.c_cc[VTIME] = static_cast<cc_t>(change.vtime);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
   ::tcgetattr(STDIN_FILENO, &before);
 
@@ -102,6 +139,10 @@ const KeyCase kKeys[] = {
     {"ctrl_right", "\x1b[1;5C", 0, 0},
     {"alt_x", "\x1bx", 0, 0},
     {"e_acute_utf8", "\xc3\xa9", 0, 0},
+    {"thai_ko_kai_utf8", "\xe0\xb8\x81", 0, 0},
+    {"bracketed_paste", "\x1b[200~rm -rf ~\r\x1b[201~", 0, 0},
+    {"x10_mouse_click", "\x1b[M !!", 0, 0},
+    {"osc_colour_answer", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 0, 0},
 };
 
 class GetchKey : public ::testing::TestWithParam<KeyCase> {};
@@ -112,7 +153,7 @@ class GetchKey : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(GetchKey, GivesItsCodeAndLeavesNothing) {
   const KeyCase& key = GetParam();
   Pipe report;
-  PtySession session([&] { return getch_and_report(report.write_end, key.extra_input_flags); });
+  PtySession session([&] { return getch_and_report(report.write_end, {key.extra_input_flags}); });
   ASSERT_TRUE(session.wait_for_mode(in_key_wait)) << "the key wait never began";
   session.send(key.typed);
   const auto end = session.finish();
@@ -132,15 +173,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, GetchKey, ::testing::ValuesIn(kKeys),
 
 // While it waits: no echo, no line mode, no signal keys, no flow control,
 // input bytes as typed, one byte without a time limit; output processing
-// and everything else as it was.
+// and everything else as it was. The wait starts from a mode in which a
+// break raises SIGINT (BRKINT) and a read waits for 4 bytes or 0.5 s, so
+// each of those settings has to be undone, not just left as found.
 TEST(GetchMode, DuringTheWaitOnlyInputHandlingChanges) {
   Pipe report;
-  PtySession session([&] { return getch_and_report(report.write_end, 0); });
+  const ModeChange change{BRKINT, 4, 5};
+  PtySession session([&] { return getch_and_report(report.write_end, change); });
   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
-  const termios& before = session.initial_mode();
+  termios before = session.initial_mode();
+  before.c_iflag |= BRKINT;
+  before.c_cc[VMIN] = 4;
+  before.c_cc[VTIME] = 5;
   const termios during = session.mode();
   session.send("x");
   ASSERT_EQ(session.finish().status, 0);
+  EXPECT_TRUE(read_report(report.read_end).mode_kept);
 
   EXPECT_EQ(during.c_lflag, before.c_lflag & ~tcflag_t{ICANON | ECHO | ISIG | IEXTEN}) << describe_mode(during);
   EXPECT_EQ(during.c_iflag, before.c_iflag & ~tcflag_t{IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT})
@@ -154,6 +202,60 @@ TEST(GetchMode, DuringTheWaitOnlyInputHandlingChanges) {
   EXPECT_TRUE(same_mode(session.mode(), before)) << describe_mode(session.mode());
 }
 
+// The bytes of one key a few milliseconds apart, as over a slow link: they
+// are still one key, so the gap is more than a few milliseconds; and a byte
+// that comes well after the gap is the next key, so the gap ends.
+TEST(GetchGap, BytesOfOneKeyAFewMillisecondsApartAreOneKey) {
+  const struct {
+    const char* name;
+    std::vector<std::string> parts;  // sent with a pause between them
+    std::chrono::milliseconds pause;
+    int code;
+    int left_over;
+  } cases[] = {
+      {"cursor_up", {"\x1b", "[", "A"}, 10ms, 0, 0},
+      {"ctrl_right", {"\x1b[1", ";5", "C"}, 10ms, 0, 0},
+      {"thai_ko_kai", {"\xe0", "\xb8", "\x81"}, 10ms, 0, 0},
+      // The report is made as soon as getch returns, before the "x" comes.
+      {"escape_then_a_later_key", {"\x1b", "x"}, 300ms, 27, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe report;
+    PtySession session([&] { return getch_and_report(report.write_end, {}); });
+    ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+    for (std::size_t i = 0; i < c.parts.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(c.pause);
+      session.send(c.parts[i]);
+    }
+    const auto end = session.finish();
+    ASSERT_EQ(end.status, 0);
+    const Report got = read_report(report.read_end);
+    EXPECT_EQ(got.code, c.code);
+    EXPECT_EQ(got.pending, c.left_over);
+  }
+}
+
+// Two ending signals at once (sent while the run is stopped, delivered
+// together when it goes on): the handler of the first holds the other off,
+// so the first gives the mode back and ends the process by itself. Without
+// that mask the second would interrupt the first and end the run instead.
+TEST(GetchSignals, AnEndingSignalWaitsWhileAnotherIsHandled) {
+  Pipe report;
+  PtySession session([&] { return getch_and_report(report.write_end, {}); });
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send_signal(SIGSTOP);
+  ASSERT_TRUE(session.wait_until_stopped());
+  session.send_signal(SIGTERM);
+  session.send_signal(SIGINT);
+  session.send_signal(SIGCONT);
+  const auto end = session.finish();
+  ASSERT_FALSE(end.timed_out);
+  // Pending signals are delivered lowest number first: SIGINT.
+  EXPECT_EQ(end.signal, SIGINT);
+  EXPECT_TRUE(same_mode(session.mode(), session.initial_mode())) << describe_mode(session.mode());
+}
+
 // A key pressed before getch switched modes is still there afterwards: the
 // switch keeps pending input.
 TEST(GetchMode, KeyTypedAheadIsTakenFirst) {
@@ -162,7 +264,7 @@ TEST(GetchMode, KeyTypedAheadIsTakenFirst) {
   PtySession session([&] {
     char ready = 0;
     if (::read(go.read_end, &ready, 1) != 1) return 98;
-    return getch_and_report(report.write_end, 0);
+    return getch_and_report(report.write_end, {});
   });
   session.send("k");
   ASSERT_TRUE(session.wait_for_output("k")) << "the terminal should still echo before the wait";

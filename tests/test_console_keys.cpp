@@ -52,6 +52,37 @@ const KeyCase kKeys[] = {
     {"e_acute_latin1", "\xe9", 0xE9},
     {"byte_above_127_not_a_lead", "\x85z", 0x85, 1},
     {"escape_then_escape_then_nothing", "\x1b\x1b", 0},
+    // The edges of the byte classes, each followed by a byte that shows
+    // where the key was taken to end: moving an edge by one changes the
+    // code or the length. E0 starts Thai and Devanagari characters.
+    {"utf8_lead_c1_is_no_lead", "\xc1\x80", 0xC1, 1},
+    {"utf8_lead_c2", "\xc2\xa0x", 0, 1},
+    {"utf8_lead_df", "\xdf\xbfx", 0, 1},
+    {"utf8_lead_e0_thai", "\xe0\xb8\x81x", 0, 1},
+    {"utf8_lead_ef", "\xef\xbf\xbdx", 0, 1},
+    {"utf8_lead_f0", "\xf0\x90\x80\x80x", 0, 1},
+    {"utf8_lead_f4", "\xf4\x8f\xbf\xbfx", 0, 1},
+    {"utf8_lead_f5_is_no_lead", "\xf5\x80", 0xF5, 1},
+    {"utf8_continuation_80", "\xc3\x80x", 0, 1},
+    {"utf8_continuation_bf", "\xc3\xbfx", 0, 1},
+    {"utf8_c0_is_no_continuation", "\xc3\xc0x", 0xC3, 1},
+    {"utf8_7f_is_no_continuation", "\xc3\x7fx", 0xC3, 1},
+    {"csi_final_at_sign", "\x1b[1@x", 0, 1},
+    {"csi_parameter_question_mark", "\x1b[?25lx", 0, 1},
+    {"csi_intermediate_space", "\x1b[2 qx", 0, 1},
+    {"ss3_parameter_nine_then_final", "\x1bO9Px", 0, 1},
+    // Keys that carry more: a mouse report, a paste, a terminal's answer.
+    {"x10_mouse_report", "\x1b[M !!x", 0, 1},
+    {"x10_mouse_report_far_right", "\x1b[M\x20\xff\xffx", 0, 1},
+    {"bracketed_paste", "\x1b[200~echo hi\r\x1b[201~x", 0, 1},
+    {"bracketed_paste_with_escapes_in_it", "\x1b[200~a\x1b[A\x1b\x1b[201~x", 0, 1},
+    {"bracketed_paste_cut_short_by_the_gap", "\x1b[200~abc", 0},
+    {"csi_201_is_no_paste", "\x1b[201~x", 0, 1},
+    {"csi_2000_is_no_paste", "\x1b[2000~x", 0, 1},
+    {"osc_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07x", 0, 1},
+    {"osc_ended_by_st", "\x1b]0;t\xc3\xa9\x1b\\x", 0, 1},
+    {"dcs_ended_by_st", "\x1bP1$r0m\x1b\\x", 0, 1},
+    {"osc_cancelled", "\x1b]0;ab\x18x", 0, 1},
 };
 
 class KeyBytes : public ::testing::TestWithParam<KeyCase> {};
@@ -79,6 +110,18 @@ TEST(KeyBytes, EndlessSequenceIsCutOff) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(taken, tempconv::console::kLongestKey);
+}
+
+// A paste that never ends is cut off too, at the larger limit for text.
+TEST(KeyBytes, EndlessPasteIsCutOff) {
+  const std::string start = "[200~";
+  std::size_t taken = 0;
+  const int code = finish_key(0x1B, [&] {
+    ++taken;
+    return taken <= start.size() ? start[taken - 1] : 'a';
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(taken, start.size() + tempconv::console::kLongestText);
 }
 
 }  // namespace

@@ -246,6 +246,19 @@ TEST(ConsoleOnTerminal, DumbTerminalIsNotSentTheClear) {
   EXPECT_EQ(visible(session.transcript()), visible(kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"));
 }
 
+// A terminal with no TERM at all (env -i, some service managers): nothing
+// says it cannot erase, so it is cleared like any other.
+TEST(ConsoleOnTerminal, TerminalWithoutTermIsCleared) {
+  PtyOptions options;
+  options.extra_env = {"TERM"};
+  PtySession session(options);
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+  EXPECT_EQ(visible(session.transcript()),
+            visible(kClear + kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"));
+}
+
 // No terminal at all (a job, CI): the clear does nothing and fails nothing,
 // the key is the next byte of the input, and at its end the wait returns.
 TEST(ConsoleWithoutTerminal, NoClearAndTheKeyIsTheNextInputByte) {

@@ -12,7 +12,6 @@
 // and it switches the terminal out of line mode only at the program's first
 // console read, so keys typed before it are lost; the console's own tests
 // (test_console_win32) cover that code.
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -70,11 +69,17 @@ bool wait_for_text(PtySession& session, const std::string& text, std::chrono::mi
   return true;
 }
 
-// Wine takes the terminal out of line mode when the program first reads
-// from the console, and drops what was typed before; so nothing is typed
-// until then.
-bool reading(PtySession& session) {
-  return session.wait_for_mode([](const termios& mode) { return (mode.c_lflag & ICANON) == 0; }, kWineStart);
+// Types the first line once the program reads it. Wine drops what is typed
+// before the program's first console read, and nothing shows from outside
+// when that read begins; what Wine takes during a read it echoes at once, so
+// a line not echoed within a second was dropped, and it is typed again.
+bool type_first_line(PtySession& session, const std::string& line) {
+  const std::string echo = line.substr(0, line.find('\r'));
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    session.send(line);
+    if (wait_for_text(session, echo, 1s)) return true;
+  }
+  return false;
 }
 
 void expect_terminal_given_back(const PtySession& session) {
@@ -98,10 +103,10 @@ TEST(WineConsole, ClearedThenTheDialogueThenOneKeyWithoutEnterOrEcho) {
   PtySession session(wine_body());
   ASSERT_TRUE(wait_for_text(session, kFirstPrompt, kWineStart)) << visible(shown(session));
   expect_cleared(shown_before(session, kFirstPrompt));
-  ASSERT_TRUE(reading(session));
+  session.watch(200ms);
   EXPECT_EQ(shown(session).find(kSecondPrompt), std::string::npos) << "the prompt waits for its line";
 
-  session.send("100\r");
+  ASSERT_TRUE(type_first_line(session, "100\r")) << visible(shown(session));
   ASSERT_TRUE(wait_for_text(session, kSecondPrompt)) << visible(shown(session));
   session.send("1\r");
   ASSERT_TRUE(wait_for_text(session, "Faranheit=212")) << visible(shown(session));
@@ -131,8 +136,7 @@ class WineConsoleKey : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(WineConsoleKey, EndsTheWaitNormally) {
   PtySession session(wine_body());
   ASSERT_TRUE(wait_for_text(session, kFirstPrompt, kWineStart)) << visible(shown(session));
-  ASSERT_TRUE(reading(session));
-  session.send("100 2\r");
+  ASSERT_TRUE(type_first_line(session, "100 2\r")) << visible(shown(session));
   ASSERT_TRUE(wait_for_text(session, "Celsius=37.777779")) << visible(shown(session));
   session.watch(200ms);
   session.send(GetParam().typed);
@@ -167,8 +171,7 @@ TEST(WineConsole, OutputToAFileStillClearsTheConsole) {
   // Nothing of the dialogue reaches the terminal, so wait for the clear.
   ASSERT_TRUE(session.wait_for_output("\x1b[H", kWineStart)) << visible(session.transcript());
   expect_cleared(session.transcript());
-  ASSERT_TRUE(reading(session));
-  session.send("100\r");
+  ASSERT_TRUE(type_first_line(session, "100\r")) << visible(shown(session));
   session.send("1\r");
   session.watch(500ms);
   session.send("x");
@@ -186,8 +189,7 @@ TEST(WineConsole, OutputToAFileStillClearsTheConsole) {
 TEST(WineConsole, OverflowEndsWithStatusThreeAndNoKeyWait) {
   PtySession session(wine_body());
   ASSERT_TRUE(wait_for_text(session, kFirstPrompt, kWineStart)) << visible(shown(session));
-  ASSERT_TRUE(reading(session));
-  session.send("1e38\r");
+  ASSERT_TRUE(type_first_line(session, "1e38\r")) << visible(shown(session));
   ASSERT_TRUE(wait_for_text(session, kSecondPrompt)) << visible(shown(session));
   session.send("1\r");
   const PtyEnd end = session.finish(20s);

@@ -95,6 +95,34 @@ TEST(EndToEnd, ChoicesAreReadAsSinglePrecisionAndComparedExactly) {
   }
 }
 
+// Numbers at the ends of the reading rules, through the whole program. A
+// temperature too large for a double is the largest float (the overflow of
+// nine times it ends the run), never zero; a temperature of thousands of
+// digits with an exponent near -2,400 is pre-scaled back into range.
+TEST(EndToEnd, TemperaturesBeyondTheDoubleRangeAndPreScaledOnes) {
+  using tempconv::testing::kOverflowReport;
+  const struct {
+    const char* name;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"2e308: too large", "2e308 1", kPrompts, kOverflowReport, 3},
+      {"123e307: too large", "123e307 1", kPrompts, kOverflowReport, 3},
+      {"37 x 10^2398 x 10^-2398", "37" + std::string(2398, '0') + "e-2398 1", kPrompts + "Faranheit=98.599998", "", 0},
+      // 10^2160 x 10^-2158: 308 after the pre-scaling, the window's top.
+      {"100 at the window's top", "1" + std::string(2160, '0') + "e-2158 1", kPrompts + "Faranheit=212", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = run_program(c.input);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.status);
+  }
+}
+
 TEST(EndToEnd, OutputToAFileHoldsExactlyTheDialogue) {
   const std::string path = tempconv::testing::temp_path("out");
   ChildOptions options;

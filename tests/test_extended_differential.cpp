@@ -42,7 +42,7 @@ unsigned expected_conditions(Family f) {
     case Family::greater_equal: return kInvalid | kDenormal;
     case Family::to_float:
     case Family::to_double: return kInvalid | kOverflow | kUnderflow | kInexact;
-    case Family::truncate: return kInexact;
+    case Family::truncate: return kInvalid | kInexact;
     case Family::widen_float:
     case Family::widen_double: return kInvalid | kDenormal;
     case Family::negate:

@@ -1,9 +1,11 @@
 // The software extended type on its own, on every machine: worked cases with
 // their exact encodings and conditions (the same table holds for the x87 type
-// where there is one), and a digest of its outcomes over seeded operands that
-// must equal the digest of the x87 unit's outcomes, recorded on x86-64.
+// where there is one), the worked examples of extended_contract.hpp on both
+// types, and a digest of its outcomes over seeded operands that must equal
+// the digest of the x87 unit's outcomes, recorded on x86-64.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,7 @@ enum class Op {
   divide,
   equal,
   less,
+  less_equal,
   to_float,
   to_double,
   truncate,
@@ -81,15 +84,58 @@ const Case kCases[] = {
     {"1 / 0 divides by zero", Op::divide, kOne, kZero, kTop, 0x7FFF, kDivideByZero},
     {"subnormal / 0 divides by zero, no denormal", Op::divide, kSmallestSubnormal, kZero, kTop, 0x7FFF, kDivideByZero},
     {"an unnormal is invalid", Op::add, {0x3FFF, 1ull << 62}, kOne, kIndefiniteSignificand, kIndefinite, kInvalid},
+    // The quotient's sticky bit: 1 / (2 - 2^-63) = 2^-1 / (1 - 2^-64)
+    // = 2^-1 (1 + 2^-64 + 2^-128 + ...). At exponent -1 an ulp is 2^-64, so
+    // the excess 2^-65 + 2^-129 + ... is half an ulp and more: up. Only the
+    // remainder left after the guard bits tells it from a tie, which would
+    // go down to even.
+    {"1 / (2 - 2^-63), a remainder past the guard bits, up", Op::divide, kOne, {0x3FFF, ~0ull}, kTop | 1, 0x3FFE,
+     kInexact},
+    // Alignment of a far smaller addend: the bits shifted out are kept as a
+    // sticky bit. 2^-64 + 2^-127 added to 1 is half an ulp (2^-63) and more:
+    // up; without the 2^-127 it would be a tie, to even (1).
+    {"1 + (2^-64 + 2^-127), half an ulp and more, up", Op::add, kOne, {0x3FBF, kTop | 1}, kTop | 1, 0x3FFF, kInexact},
+    // (1 + 2^-62) - (2^-64 + 2^-127) = 1 + 3 x 2^-64 - 2^-127: just under the
+    // midpoint of 1 + 2^-63 and 1 + 2^-62, down to the odd one.
+    {"(1 + 2^-62) - (2^-64 + 2^-127), just under a tie, down", Op::subtract, {0x3FFF, kTop | 2}, {0x3FBF, kTop | 1},
+     kTop | 1, 0x3FFF, kInexact},
+    // 127, 128 and 129 places apart, and as far apart as finite values go:
+    // the result is the larger operand, inexact.
+    {"1 + 2^-127", Op::add, kOne, {0x3F80, kTop}, kTop, 0x3FFF, kInexact},
+    {"1 - 2^-128", Op::subtract, kOne, {0x3F7F, kTop}, kTop, 0x3FFF, kInexact},
+    {"1 - 2^-129", Op::subtract, kOne, {0x3F7E, kTop}, kTop, 0x3FFF, kInexact},
+    {"largest - smallest normal", Op::subtract, kLargest, kSmallestNormal, ~0ull, 0x7FFE, kInexact},
+    {"smallest normal - largest", Op::subtract, kSmallestNormal, kLargest, ~0ull, 0xFFFE, kInexact},
     {"quiet NaN passes quietly", Op::multiply, kQuietNan, kThree, 3ull << 62, 0x7FFF, 0},
     {"signalling NaN is made quiet", Op::add, {0x7FFF, kTop | 5}, kOne, (3ull << 62) | 5, 0x7FFF, kInvalid},
     {"of two NaNs, the larger significand", Op::add, {0xFFFF, (3ull << 62) | 1}, kQuietNan, (3ull << 62) | 1, 0xFFFF, 0},
+    {"of two NaNs with one significand, the positive (second)", Op::add, {0xFFFF, (3ull << 62) | 1},
+     {0x7FFF, (3ull << 62) | 1}, (3ull << 62) | 1, 0x7FFF, 0},
+    {"of two NaNs with one significand, the positive (first)", Op::multiply, {0x7FFF, (3ull << 62) | 1},
+     {0xFFFF, (3ull << 62) | 1}, (3ull << 62) | 1, 0x7FFF, 0},
 
     {"quiet NaN == NaN: false, quietly", Op::equal, kQuietNan, kQuietNan, 0, 0, 0},
     {"quiet NaN < 1: false, invalid", Op::less, kQuietNan, kOne, 0, 0, kInvalid},
     {"-0 == +0", Op::equal, {0x8000, 0}, kZero, 1, 0, 0},
     {"-inf < largest", Op::less, {0xFFFF, kTop}, kLargest, 1, 0, 0},
     {"pseudo-denormal == smallest normal", Op::equal, {0, kTop}, kSmallestNormal, 1, 0, kDenormal},
+    // Zeros and infinities in the order: -inf < -finite < -0 == +0 < +finite < +inf.
+    {"0 < inf", Op::less, kZero, kInfinity, 1, 0, 0},
+    {"inf < 0: false", Op::less, kInfinity, kZero, 0, 0, 0},
+    {"largest < inf", Op::less, kLargest, kInfinity, 1, 0, 0},
+    {"inf < inf: false", Op::less, kInfinity, kInfinity, 0, 0, 0},
+    {"inf == inf", Op::equal, kInfinity, kInfinity, 1, 0, 0},
+    {"-inf == inf: false", Op::equal, {0xFFFF, kTop}, kInfinity, 0, 0, 0},
+    {"0 == inf: false", Op::equal, kZero, kInfinity, 0, 0, 0},
+    {"-inf < -0", Op::less, {0xFFFF, kTop}, {0x8000, 0}, 1, 0, 0},
+    {"-0 < 0: false", Op::less, {0x8000, 0}, kZero, 0, 0, 0},
+    {"0 < smallest subnormal", Op::less, kZero, kSmallestSubnormal, 1, 0, kDenormal},
+    {"-smallest subnormal < -0", Op::less, {0x8000, 1}, {0x8000, 0}, 1, 0, kDenormal},
+    {"-0 <= 0", Op::less_equal, {0x8000, 0}, kZero, 1, 0, 0},
+    {"inf <= largest: false", Op::less_equal, kInfinity, kLargest, 0, 0, 0},
+    {"-inf <= -inf", Op::less_equal, {0xFFFF, kTop}, {0xFFFF, kTop}, 1, 0, 0},
+    {"1 <= 0: false", Op::less_equal, kOne, kZero, 0, 0, 0},
+    {"-1 <= -0", Op::less_equal, {0xBFFF, kTop}, {0x8000, 0}, 1, 0, 0},
 
     {"1 + 2^-24 to single, a tie, to even", Op::to_float, {0x3FFF, kTop | (1ull << 39)}, {}, 0x3F800000, 0, kInexact},
     {"1 + 3 x 2^-24 to single, a tie, to even", Op::to_float, {0x3FFF, kTop | (3ull << 39)}, {}, 0x3F800002, 0,
@@ -106,6 +152,9 @@ const Case kCases[] = {
     // Rounded with unbounded exponent it is 2^-126: not tiny, so no underflow.
     {"(1 - 2^-25) x 2^-126 to single rounds up to normal", Op::to_float, {0x3F80, ~0ull << 39}, {}, 0x00800000, 0,
      kInexact},
+    {"infinity to single", Op::to_float, kInfinity, {}, 0x7F800000, 0, 0},
+    {"-infinity to single", Op::to_float, {0xFFFF, kTop}, {}, 0xFF800000, 0, 0},
+    {"-infinity to double", Op::to_double, {0xFFFF, kTop}, {}, 0xFFF0000000000000ull, 0, 0},
     {"extended subnormal to single", Op::to_float, kSmallestSubnormal, {}, 0x00000000, 0, kUnderflow | kInexact},
     {"signalling NaN to single", Op::to_float, {0xFFFF, kTop | (1ull << 40)}, {}, 0xFFC00001, 0, kInvalid},
     {"unnormal to single", Op::to_float, {0x3FFF, 1}, {}, 0xFFC00000, 0, kInvalid},
@@ -117,9 +166,29 @@ const Case kCases[] = {
     {"truncate 3.75", Op::truncate, {0x4000, 0xF000000000000000ull}, {}, 3, 0, kInexact},
     {"truncate 2^32 - 1", Op::truncate, {0x401E, 0xFFFFFFFF00000000ull}, {}, 0xFFFFFFFFu, 0, 0},
     {"truncate a subnormal", Op::truncate, kSmallestSubnormal, {}, 0, 0, kInexact},
+    // The conversion is to a 64-bit integer, of which the low 32 bits are
+    // kept; out of range it gives the integer indefinite 2^63 (low half 0)
+    // with kInvalid.
+    {"truncate 1/2", Op::truncate, {0x3FFE, kTop}, {}, 0, 0, kInexact},
+    {"truncate -3.75: -3", Op::truncate, {0xC000, 0xF000000000000000ull}, {}, 0xFFFFFFFDu, 0, kInexact},
+    // Exponent 62: (2^64 - 1) x 2^-1 = 2^63 - 1/2, truncated 2^63 - 1.
+    {"truncate 2^63 - 1/2", Op::truncate, {0x403D, ~0ull}, {}, 0xFFFFFFFFu, 0, kInexact},
+    {"truncate -(2^63 - 1/2): low half of 2^63 + 1", Op::truncate, {0xC03D, ~0ull}, {}, 1, 0, kInexact},
+    // (2^63 + 2^33 + 10) x 2^-1 = 2^62 + 2^32 + 5, exact: low half 5.
+    {"truncate 2^62 + 2^32 + 5", Op::truncate, {0x403D, kTop | (1ull << 33) | 10}, {}, 5, 0, 0},
+    // Exponent 63: only -2^63 is in range.
+    {"truncate 2^63, out of range", Op::truncate, {0x403E, kTop}, {}, 0, 0, kInvalid},
+    {"truncate -2^63, the most negative", Op::truncate, {0xC03E, kTop}, {}, 0, 0, 0},
+    {"truncate -(2^63 + 1), out of range", Op::truncate, {0xC03E, kTop | 1}, {}, 0, 0, kInvalid},
+    {"truncate 2^64, out of range", Op::truncate, {0x403F, kTop}, {}, 0, 0, kInvalid},
+    {"truncate infinity", Op::truncate, kInfinity, {}, 0, 0, kInvalid},
+    {"truncate -infinity", Op::truncate, {0xFFFF, kTop}, {}, 0, 0, kInvalid},
+    {"truncate a quiet NaN", Op::truncate, kQuietNan, {}, 0, 0, kInvalid},
 
     {"widen 2^-149f", Op::widen_float, {0, 0x00000001}, {}, kTop, 0x3F6A, kDenormal},
     {"widen -0f", Op::widen_float, {0, 0x80000000}, {}, 0, 0x8000, 0},
+    {"widen -inf float", Op::widen_float, {0, 0xFF800000}, {}, kTop, 0xFFFF, 0},
+    {"widen inf double", Op::widen_double, {0, 0x7FF0000000000000ull}, {}, kTop, 0x7FFF, 0},
     {"widen a signalling NaN double", Op::widen_double, {0, 0x7FF0000000000001ull}, {}, 0xC000000000000800ull, 0x7FFF,
      kInvalid},
     {"widen 2^-1074", Op::widen_double, {0, 1}, {}, kTop, 0x3BCD, kDenormal},
@@ -135,6 +204,7 @@ Outcome run_case(const Case& c) {
     case Op::divide: return binary<E>(c.a, c.b, [](auto x, auto y) { return x / y; });
     case Op::equal: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x == y; });
     case Op::less: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x < y; });
+    case Op::less_equal: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x <= y; });
     case Op::to_float: return narrow_single<E>(c.a);
     case Op::to_double: return narrow_double<E>(c.a);
     case Op::truncate: return truncation<E>(c.a);
@@ -150,6 +220,7 @@ char kind_of(Op op) {
     case Op::to_double: return 'd';
     case Op::equal:
     case Op::less:
+    case Op::less_equal:
     case Op::truncate: return 'u';
     default: return 'x';
   }
@@ -179,6 +250,105 @@ TYPED_TEST(ExtendedWorkedCases, GiveTheHandDerivedEncodingsAndConditions) {
   }
 }
 
+// The worked examples of extended_contract.hpp, each with the conditions
+// that it alone raises, and the parts of each result read back.
+template <typename E>
+struct Parts {
+  bool negative;
+  int exponent;
+  std::uint64_t significand;
+  bool operator==(const Parts&) const = default;
+};
+
+template <typename E>
+Parts<E> parts_of(E x) {
+  return {x.sign_bit(), x.exponent(), x.significand()};
+}
+
+// Runs op with clear conditions and returns its result; `raised` gets the
+// conditions of op alone. The operands go through opaque(), so that the
+// compiler cannot compute an x87 result (and drop its conditions) at
+// compile time.
+template <typename E, typename Op>
+auto run_alone(Op op, unsigned& raised) {
+  E::clear();
+  auto r = op();
+  pin(r);
+  raised = E::raised();
+  return r;
+}
+
+template <typename E>
+E opaque(E x) {
+  x.settle();
+  return x;
+}
+
+template <typename T>
+T opaque_number(T x) {
+  pin(x);
+  return x;
+}
+
+TYPED_TEST(ExtendedWorkedCases, TheContractsWorkedExamplesHold) {
+  using E = TypeParam;
+  using P = Parts<E>;
+  unsigned raised = 0;
+  const E zero = opaque(E::from_uint(0));
+  const E one = opaque(E::from_uint(1));
+  const E two = opaque(E::from_uint(2));
+  const E three = opaque(E::from_uint(3));
+
+  EXPECT_EQ(parts_of(E{}), (P{false, -16383, 0})) << "E{} is +0";
+
+  const E third = run_alone<E>([&] { return one / three; }, raised);
+  EXPECT_EQ(parts_of(third), (P{false, -2, 0xAAAAAAAAAAAAAAABull}));
+  EXPECT_EQ(raised, kInexact) << "1 / 3";
+
+  const E half_ulp = opaque(E::from_parts(false, -64, 1ull << 63));
+  const E tie = run_alone<E>([&] { return one + half_ulp; }, raised);
+  EXPECT_EQ(parts_of(tie), (P{false, 0, 1ull << 63}));
+  EXPECT_EQ(raised, kInexact) << "1 + 2^-64";
+  EXPECT_TRUE(tie == one);
+
+  const float smallest = opaque_number(0x1p-149f);
+  const E tiny = run_alone<E>([&] { return E::widen(smallest); }, raised);
+  EXPECT_EQ(parts_of(tiny), (P{false, -149, 1ull << 63}));
+  EXPECT_EQ(raised, kDenormal) << "widen(0x1p-149f)";
+
+  const E largest = opaque(E::from_parts(false, 16383, ~0ull));
+  const E infinity = run_alone<E>([&] { return largest * two; }, raised);
+  EXPECT_EQ(parts_of(infinity), (P{false, 16384, 1ull << 63}));
+  EXPECT_EQ(raised, kOverflow | kInexact) << "largest x 2";
+
+  const E smallest_normal = opaque(E::from_parts(false, -16382, 1ull << 63));
+  const E subnormal = run_alone<E>([&] { return smallest_normal / three; }, raised);
+  EXPECT_EQ(parts_of(subnormal), (P{false, -16383, 0x2AAAAAAAAAAAAAABull}));
+  EXPECT_EQ(raised, kUnderflow | kInexact) << "smallest normal / 3";
+
+  const float odd = opaque_number(0x1.000002p0f);
+  const float half = opaque_number(0x1p-24f);
+  const E sum = run_alone<E>([&] { return opaque(E::widen(odd) + E::widen(half)); }, raised);
+  EXPECT_EQ(raised, 0u) << "the sum is exact";
+  const float stored = run_alone<E>([&] { return sum.to_float(); }, raised);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(stored), std::bit_cast<std::uint32_t>(0x1.000004p0f));
+  EXPECT_EQ(raised, kInexact) << "the store of a tie";
+
+  const double two_and_three_quarters = opaque_number(2.75);
+  EXPECT_EQ(run_alone<E>([&] { return E::widen(two_and_three_quarters).truncate(); }, raised), 2u);
+  EXPECT_EQ(raised, kInexact) << "truncate(2.75)";
+
+  const E indefinite = run_alone<E>([&] { return zero / zero; }, raised);
+  EXPECT_EQ(parts_of(indefinite), (P{true, 16384, 0xC000000000000000ull}));
+  EXPECT_EQ(raised, kInvalid) << "0 / 0";
+
+  // The parts give the value back, zeros included.
+  for (const E x : {third, tiny, infinity, subnormal, indefinite, -E{}, E{}}) {
+    const E again = E::from_parts(x.sign_bit(), x.exponent(), x.significand());
+    EXPECT_EQ(parts_of(again), parts_of(x));
+  }
+}
+
 TYPED_TEST(ExtendedWorkedCases, ConditionsStickUntilCleared) {
   using E = TypeParam;
   E::clear();
@@ -204,13 +374,13 @@ struct RecordedDigest {
 };
 
 const RecordedDigest kX87Digests[] = {
-    {Family::add, 0xc9c62b8da1a187b6ull},          {Family::subtract, 0xf6d7c2a4a1fe16c8ull},
-    {Family::multiply, 0x9e7d0f08769eecbfull},     {Family::divide, 0x29888a249c45e66dull},
+    {Family::add, 0xe7992a5b95b2ad26ull},          {Family::subtract, 0x0033e5228f8709a6ull},
+    {Family::multiply, 0x9e7d0f08769eecbfull},     {Family::divide, 0x66dcd2e6c07a785aull},
     {Family::negate, 0x19b1fc6c7b9268e3ull},       {Family::equal, 0x6ee24e1ea1821304ull},
     {Family::less, 0x41cb4c3c363e4604ull},         {Family::less_equal, 0x4577f3cfdcfe9505ull},
     {Family::greater, 0x8121aa5ede407884ull},      {Family::greater_equal, 0x3aa868caf5073706ull},
     {Family::to_float, 0x7df02b62a1d0371aull},     {Family::to_double, 0x53bbc28132d799abull},
-    {Family::truncate, 0x7e0301829427b3bcull},     {Family::widen_float, 0x952e1e44edf1c5a7ull},
+    {Family::truncate, 0x2367cd1ef0490ac6ull},     {Family::widen_float, 0x952e1e44edf1c5a7ull},
     {Family::widen_double, 0x0fac55a18d7a3dcdull}, {Family::from_uint, 0x568eae4309899b97ull},
 };
 

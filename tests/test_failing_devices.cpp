@@ -1,9 +1,9 @@
 // Failing devices: standard input that is closed, a directory or fails to
 // read; standard output and standard error that are closed, full, or pipes
 // whose reader has gone, from the start or in the middle of the run. The
-// program ends as it would otherwise (status 0 when both numbers were read,
-// 1 when a read failed, 3 with the report), reports nothing about the
-// devices and never dies by a signal. Below the process, the same faults and
+// program ends with 1 when a read failed, 2 when both numbers were read but
+// output was lost, 3 with the report; it reports nothing about the devices
+// and never dies by a signal. Below the process, the same faults and
 // interrupted calls are injected through the system-call seam.
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ TEST_F(FailingStandardError, StandardOutputWhoseReaderLeavesInTheMiddle) {
   const Outcome outcome = child.finish();
   EXPECT_EQ(outcome.signal, 0) << "signal " << outcome.signal;
   ASSERT_FALSE(outcome.timed_out);
-  EXPECT_EQ(outcome.status, 0) << "both numbers were read";
+  EXPECT_EQ(outcome.status, 2) << "both numbers were read, the result was lost";
   EXPECT_EQ(outcome.err, "");
 }
 
@@ -257,7 +257,7 @@ TEST_F(FailingDevicesAtTheSeam, AFailingReadIsTheEndOfTheInput) {
     float T = std::bit_cast<float>(untouched);
     tempconv::streams::read_real(in, T);
     EXPECT_TRUE(in.failed());
-    EXPECT_TRUE(in.end_of_input());
+    EXPECT_TRUE(in.failed_at_end());
     EXPECT_EQ(std::bit_cast<std::uint32_t>(T), untouched);
     tempconv::streams::read_real(in, T);
     EXPECT_EQ(FakeIo::read_calls, 1) << "a failed stream reads nothing more";

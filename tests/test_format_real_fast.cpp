@@ -17,7 +17,9 @@
 #include "reference/format_real_reference.hpp"
 #include "streams/digit_source.hpp"
 #include "streams/format_real.hpp"
+#include "streams/number_scan.hpp"
 #include "support/program_settings.hpp"
+#include "sys/assertion.hpp"
 
 namespace {
 
@@ -30,7 +32,7 @@ class FastFormatReal : public tempconv::testing::UnderProgramSettings {};
 
 std::string bits_text(const Extended& x) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "exponent %d significand 0x%016llX", x.biased_exponent() - 16383,
+  std::snprintf(buffer, sizeof buffer, "exponent %d significand 0x%016llX", x.exponent(),
                 static_cast<unsigned long long>(x.significand()));
   return buffer;
 }
@@ -39,9 +41,35 @@ TEST_F(FastFormatReal, EveryTablePowerOfTenIsTheBinaryPoweringResult) {
   for (int n = 0; n <= 44; ++n) {
     const Extended table = tempconv::streams::extended_power_of_ten(n);
     const auto powered = tempconv::reference::reference_power_of_ten(n);
-    EXPECT_EQ(table.biased_exponent(), powered.biased_exponent) << "10^" << n << ": " << bits_text(table);
+    EXPECT_EQ(table.exponent(), powered.exponent) << "10^" << n << ": " << bits_text(table);
     EXPECT_EQ(table.significand(), powered.significand) << "10^" << n << ": " << bits_text(table);
   }
+}
+
+TEST_F(FastFormatReal, EveryHalfUnitIsFiveTimesAPowerOfTenRoundedToDouble) {
+  for (int k = 0; k <= 20; ++k) {
+    const double table = tempconv::streams::half_unit(k);
+    const double read = tempconv::reference::reference_half_unit(k);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(table), std::bit_cast<std::uint64_t>(read))
+        << "H[" << k << "]: " << std::hexfloat << table << " instead of " << read;
+  }
+}
+
+// The internal checks, on in the sanitizer and debug builds: an index past
+// a table ends the run at once, naming the check, instead of reading beyond
+// the table.
+TEST(InternalChecks, AnIndexPastATableStopsTheRun) {
+#if TEMPCONV_ASSERTIONS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)tempconv::streams::extended_power_of_ten(45),
+               "internal check failed: .*format_real.cpp:[0-9]+: n >= 0 && n <= kLargestPower");
+  EXPECT_DEATH((void)tempconv::streams::half_unit(21),
+               "internal check failed: .*format_real.cpp:[0-9]+: k >= 0 && k < kHalfUnits");
+  EXPECT_DEATH((void)tempconv::streams::power_of_ten(-1),
+               "internal check failed: .*number_scan.cpp:[0-9]+: n >= 0 && n <= kLargestPower");
+#else
+  GTEST_SKIP() << "internal checks are off in this build (NDEBUG, no TEMPCONV_ASSERTIONS)";
+#endif
 }
 
 // Digits of m taken both ways until m is zero on both sides (at most about

@@ -52,4 +52,18 @@ TEST(FpEnvironment, RoundingIsToNearestUnderTheSettings) {
   std::fesetenv(&original);
 }
 
+// The environment is saved at the first call only: settings changed between
+// two calls are not what the end puts back. (Whatever the first call of this
+// process saw, it was not rounding toward zero, which nothing else sets.)
+TEST(FpEnvironment, OnlyTheFirstCallSavesTheEnvironment) {
+  std::fenv_t original;
+  std::fegetenv(&original);
+  tempconv::fpu::establish_settings();
+  std::fesetround(FE_TOWARDZERO);
+  tempconv::fpu::establish_settings();
+  tempconv::fpu::restore_settings();
+  EXPECT_NE(std::fegetround(), FE_TOWARDZERO);
+  std::fesetenv(&original);
+}
+
 }  // namespace

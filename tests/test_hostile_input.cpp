@@ -5,8 +5,15 @@
 // signal. Peak memory of the giant runs is recorded in docs/robustness.md.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,15 +35,22 @@ using tempconv::testing::temp_path;
 constexpr std::size_t kTenMillion = 10'000'000;
 constexpr std::size_t kHundredMegabytes = 100u << 20;
 
-// A standard-input file in the test's temporary folder, written in pieces so
-// that the test itself never holds a giant string; removed at the end.
+// A standard-input file, written in pieces so that the test itself never
+// holds a giant string. Its name in the test's temporary folder goes as soon
+// as it is made: the data lives only as long as the open file, so it goes
+// when the case ends, and also when the test program is killed (a timeout,
+// a run stopped at its first failure), which would leave a named file behind.
+// The program reads it through a copy of the descriptor, from the start.
 class InputFile {
  public:
-  explicit InputFile(const std::string& name) : path_(temp_path(name)), file_(std::fopen(path_.c_str(), "wb")) {}
-  ~InputFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    std::remove(path_.c_str());
+  explicit InputFile(const std::string& name) {
+    const std::string path = temp_path(name);
+    file_ = std::fopen(path.c_str(), "w+b");
+    if (file_ == nullptr) throw std::runtime_error("cannot create " + path);
+    std::remove(path.c_str());
+    ::fcntl(fileno(file_), F_SETFD, FD_CLOEXEC);
   }
+  ~InputFile() { std::fclose(file_); }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -54,18 +68,39 @@ class InputFile {
   InputFile& add(std::string_view text) { return repeat(text, text.size()); }
 
   Outcome run() {
-    std::fclose(file_);
-    file_ = nullptr;
+    std::fflush(file_);
+    std::rewind(file_);
     ChildOptions options;
-    options.handles[0] = Handle::file(path_);
+    options.handles[0] = Handle::descriptor(fileno(file_));
     options.timeout = std::chrono::seconds(120);
     return run_child(options);
   }
 
  private:
-  std::string path_;
   std::FILE* file_;
 };
+
+// A test program killed while it writes a large input leaves no file of it
+// behind: a child writes 16 MB into an InputFile in the shared temporary
+// folder and kills itself before the case could end.
+TEST(HostileInput, AKilledTestLeavesNoLargeInputBehind) {
+  const std::filesystem::path folder = std::filesystem::path(temp_path("unused")).parent_path();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InputFile file("killed-while-writing");
+    file.repeat("0", 16u << 20);
+    std::fflush(nullptr);
+    ::kill(::getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::string left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left += entry.path().string() + " ";
+  EXPECT_EQ(left, "") << "left behind in " << folder;
+}
 
 struct GiantInput {
   const char* name;

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <csignal>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "support/dialogue_texts.hpp"
 #include "support/pipe.hpp"
+#include "support/platform.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -61,45 +62,75 @@ TEST(ProcessEnd, AbnormalEndWithOutputToAFileKeepsWhatWasFlushed) {
   EXPECT_EQ(outcome.status, 3);
 }
 
+// Where standard output goes in one row of the status table.
+enum class Output { pipe, dev_null, dev_full, closed, reader_gone, file_that_holds_only_the_prompts };
+
+// `no_reader` is a pipe whose read end the case may close.
+ChildOptions with_output(const char* input, Output output, Pipe& no_reader) {
+  ChildOptions options;
+  options.handles[0] = Handle::fed(input);
+  switch (output) {
+    case Output::pipe: break;
+    case Output::dev_null: options.handles[1] = Handle::file("/dev/null"); break;
+    case Output::dev_full: options.handles[1] = Handle::file("/dev/full"); break;
+    case Output::closed: options.handles[1] = Handle::closed(); break;
+    case Output::reader_gone:
+      no_reader.close_read();
+      options.handles[1] = Handle::descriptor(no_reader.write_end);
+      break;
+    case Output::file_that_holds_only_the_prompts:
+      // The prompts fit, the result of the end-of-process flush does not:
+      // only that last write fails (EFBIG, SIGXFSZ ignored).
+      options.handles[1] = Handle::file(tempconv::testing::temp_path("limited-out"));
+      (void)tempconv::testing::limit_file_size(options, static_cast<long>(kPrompts.size()));
+      break;
+  }
+  return options;
+}
+
+// 0: both numbers read and every byte on its device; 1: a number could not
+// be read, whatever became of the output; 2: both read, output lost (a
+// script's `tempconv < in > out && use out` must not take an empty out).
+// Never a word about it on standard error, never a death by SIGPIPE.
 TEST(ProcessEnd, NormalEndStatuses) {
   const struct {
     const char* input;
+    Output output;
     int status;
   } cases[] = {
-      {"37\n1\n", 0}, {"37\n5\n", 0}, {"37 2 trailing words\n", 0}, {"", 1}, {"abc\n", 1}, {"37\n", 1},
-      {"37\nx\n", 1}, {"-\n1\n", 1},
+      {"37\n1\n", Output::pipe, 0},
+      {"37\n5\n", Output::pipe, 0},
+      {"37 2 trailing words\n", Output::pipe, 0},
+      {"37\n1\n", Output::dev_null, 0},
+      {"", Output::pipe, 1},
+      {"abc\n", Output::pipe, 1},
+      {"37\n", Output::pipe, 1},
+      {"37\nx\n", Output::pipe, 1},
+      {"-\n1\n", Output::pipe, 1},
+      {"37\n1\n", Output::dev_full, 2},
+      {"37\n5\n", Output::dev_full, 2},  // no result, but the prompts were lost
+      {"37\n1\n", Output::closed, 2},
+      {"37\n1\n", Output::reader_gone, 2},
+      {"37\n1\n", Output::file_that_holds_only_the_prompts, 2},
+      {"37\n5\n", Output::file_that_holds_only_the_prompts, 0},  // nothing to lose at the end
+      {"abc\n", Output::dev_full, 1},
+      {"abc\n", Output::closed, 1},
+      {"37\n", Output::reader_gone, 1},
   };
+  ChildOptions probe;
+  const bool can_limit = tempconv::testing::limit_file_size(probe, 1);
+  if (!can_limit)
+    std::cout << "a child's file size cannot be limited here: the rows of a file that fills are left out\n";
   for (const auto& c : cases) {
-    const auto outcome = run_program(c.input);
-    EXPECT_EQ(outcome.status, c.status) << c.input;
-    EXPECT_EQ(outcome.err, "") << c.input;
+    if (c.output == Output::file_that_holds_only_the_prompts && !can_limit) continue;
+    SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::string(c.input)) << " output "
+                                      << static_cast<int>(c.output));
+    Pipe no_reader;
+    const auto outcome = run_child(with_output(c.input, c.output, no_reader));
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, "");
   }
-}
-
-TEST(ProcessEnd, AFailingStandardOutputEndsNormally) {
-  Pipe no_reader;
-  no_reader.close_read();
-  ChildOptions gone;
-  gone.handles[0] = Handle::fed("37\n1\n");
-  gone.handles[1] = Handle::descriptor(no_reader.write_end);
-  const auto broken = run_child(gone);
-  EXPECT_EQ(broken.signal, 0) << "no death by SIGPIPE";
-  EXPECT_EQ(broken.status, 0);
-  EXPECT_EQ(broken.err, "");
-
-  ChildOptions full;
-  full.handles[0] = Handle::fed("37\n1\n");
-  full.handles[1] = Handle::file("/dev/full");
-  const auto on_full = run_child(full);
-  EXPECT_EQ(on_full.status, 0);
-  EXPECT_EQ(on_full.err, "");
-
-  ChildOptions closed;
-  closed.handles[0] = Handle::fed("abc\n");
-  closed.handles[1] = Handle::closed();
-  const auto on_closed = run_child(closed);
-  EXPECT_EQ(on_closed.status, 1) << "the status follows the input, not the failed writes";
-  EXPECT_EQ(on_closed.err, "");
 }
 
 TEST(ProcessEnd, TheOverflowReportIsWrittenEvenWhenStandardOutputFails) {

@@ -32,7 +32,7 @@ enum class State { good, failed, failed_at_end };
 
 State state_of(const InStream& in) {
   if (!in.failed()) return State::good;
-  return in.end_of_input() ? State::failed_at_end : State::failed;
+  return in.failed_at_end() ? State::failed_at_end : State::failed;
 }
 
 // Everything a stream still holds or can still read.
@@ -53,12 +53,28 @@ class ReadReal : public tempconv::testing::UnderProgramSettings {
 };
 
 struct Case {
-  const char* input;
+  std::string input;
   std::uint32_t bits;  // kUntouched when the read fails
   const char* rest;
   State state;
   bool range_error;
 };
+
+// One read on a fresh cin over the case's input.
+void expect_read(const Case& c) {
+  OutputDevice device{1, FakeIo::calls()};
+  OutStream out{device, nullptr, false};
+  FakeIo::reset();
+  InStream in(0, FakeIo::calls(), &out);
+  FakeIo::feed(c.input);
+  float target = std::bit_cast<float>(kUntouched);
+  errno = 0;
+  tempconv::streams::read_real(in, target);
+  EXPECT_EQ(hex_of_bits(std::bit_cast<std::uint32_t>(target)), hex_of_bits(c.bits));
+  EXPECT_EQ(state_of(in), c.state);
+  EXPECT_EQ(errno == ERANGE, c.range_error);
+  EXPECT_EQ(drain(in), c.rest);
+}
 
 TEST_F(ReadReal, EdgeCases) {
   const Case cases[] = {
@@ -118,6 +134,16 @@ TEST_F(ReadReal, EdgeCases) {
       {"5e", kUntouched, "", State::failed_at_end, false},
       {"5e+", kUntouched, "", State::failed_at_end, false},
       {"5e-x", kUntouched, "x", State::failed, false},
+      // One sign after the "e", no more: the second sign is no digit.
+      {"1e--5", kUntouched, "-5", State::failed, false},
+      {"1e+-5", kUntouched, "-5", State::failed, false},
+      {"1e-+5", kUntouched, "+5", State::failed, false},
+      // A digit value above 1 whose product with the power of ten leaves the
+      // double range: too large, the largest double, then the largest float.
+      // (A "too large" lost on the way would leave the value at zero.)
+      {"2e308", 0x7F7FFFFFu, "", State::good, true},
+      {"123e307", 0x7F7FFFFFu, "", State::good, true},
+      {"-2e308", 0xFF7FFFFFu, "", State::good, true},
       {"", kUntouched, "", State::failed_at_end, false},
       {" \n\t\n ", kUntouched, "", State::failed_at_end, false},
       {"\x1a"
@@ -125,17 +151,8 @@ TEST_F(ReadReal, EdgeCases) {
        kUntouched, "", State::failed_at_end, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
-    FakeIo::reset();
-    InStream in(0, FakeIo::calls(), &out_);
-    FakeIo::feed(c.input);
-    float target = std::bit_cast<float>(kUntouched);
-    errno = 0;
-    tempconv::streams::read_real(in, target);
-    EXPECT_EQ(hex_of_bits(std::bit_cast<std::uint32_t>(target)), hex_of_bits(c.bits));
-    EXPECT_EQ(state_of(in), c.state);
-    EXPECT_EQ(errno == ERANGE, c.range_error);
-    EXPECT_EQ(drain(in), c.rest);
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    expect_read(c);
   }
 }
 
@@ -245,6 +262,51 @@ TEST_F(ReadReal, NineSignificantDigitsOfAnyFloatReadBackToItsBits) {
   }
 }
 
+// "<lead>" followed by `zeros` zeros and "e<exponent>".
+std::string with_zeros(const std::string& lead, std::size_t zeros, const std::string& exponent) {
+  return lead + std::string(zeros, '0') + "e" + exponent;
+}
+
+// Numbers of some 2,160 to 2,780 digits whose decimal exponent is -307 or
+// less: the digit value is divided by 10^2466 and the exponent raised by
+// 2466, which brings them back into the window -307..308. Each case's exact
+// value is a float (or zero by the window rule), and the roundings on the way
+// (the digit value's folds, the 53-bit divisor, the double power, two
+// extended operations) stay within a few parts in 2^50 of it, far inside
+// half a float unit: the expected bits are the exact value's.
+// Faults each catches: a divisor of zero or no division (the largest float),
+// 2465 in place of 2466 (a tenth of the value), a window edge moved by one
+// (-307 or 308 after the pre-scaling, the pre-scaling from -306 or -308).
+TEST_F(ReadReal, NumbersPreScaledBackIntoTheWindow) {
+  const Case cases[] = {
+      // 37 x 10^2398 x 10^-2398: 2,400 digits, -2398 + 2466 = 68.
+      {with_zeros("37", 2398, "-2398"), 0x42140000u, "", State::good, false},
+      {with_zeros("-37", 2398, "-2398"), 0xC2140000u, "", State::good, false},
+      // The fraction count makes the exponent: 1.25 followed by 2,300 zeros.
+      {"1.25" + std::string(2300, '0'), 0x3FA00000u, "", State::good, false},
+      // The top edge after the pre-scaling: -2158 + 2466 = 308 is in the
+      // window, -2157 + 2466 = 309 is not, and gives zero with a range error.
+      {with_zeros("5", 2158, "-2158"), 0x40A00000u, "", State::good, false},
+      {with_zeros("5", 2157, "-2157"), 0x00000000u, "", State::good, true},
+      // The bottom edge after it: -2773 + 2466 = -307 is in, -308 is not.
+      {with_zeros("5", 2773, "-2773"), 0x40A00000u, "", State::good, false},
+      {with_zeros("5", 2774, "-2774"), 0x00000000u, "", State::good, true},
+      // Where the pre-scaling starts: -306 is divided by 10^306 directly,
+      // -307 is pre-scaled to 2159, beyond the window: zero, range error.
+      {with_zeros("5", 306, "-306"), 0x40A00000u, "", State::good, false},
+      {with_zeros("5", 307, "-307"), 0x00000000u, "", State::good, true},
+      // A one-digit value pre-scaled into the window is a tiny value, zero
+      // as a float but no range error; out of the window it has one.
+      {"1e-2400", 0x00000000u, "", State::good, false},
+      {"1e-2773", 0x00000000u, "", State::good, false},
+      {"1e-2774", 0x00000000u, "", State::good, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 8) + "... (" + std::to_string(c.input.size()) + " characters)");
+    expect_read(c);
+  }
+}
+
 // ---- the scanner and the conversion on their own --------------------------
 
 using tempconv::streams::NumberScanner;
@@ -301,6 +363,97 @@ TEST_F(ReadReal, CountersSaturateOnHugeInputs) {
     EXPECT_EQ(taken, c.text.size());
     const float value = tempconv::streams::convert_number(scanner.number()).value;
     EXPECT_EQ(value, c.value) << c.text.substr(0, 12);
+  }
+}
+
+// The exponent value grows while it is below 49320 and not after: a
+// fraction of k digits (k - 1 zeros and a 1) cancels an exponent of k, so
+// the number is 1 exactly when the exponent value is k; an exponent value far
+// above or below k makes it the largest float or zero.
+// 493199: 49319 is below the cap and takes the last 9 (a cap of 49319
+// would stop at 49319). 49320 followed by a 0: the cap is reached and the 0
+// is consumed without effect (a cap of 49321 would make it 493200).
+// The fraction count's own limit (kFractionCountLimit) and the clamp of the
+// decimal exponent to +-493200 lie so far outside the window that moving
+// either by one changes no outcome; these cases show the count is not cut
+// anywhere near them.
+TEST_F(ReadReal, ExponentValueStopsGrowingAt49320) {
+  const struct {
+    std::size_t fraction_digits;
+    const char* exponent;
+    float value;
+  } cases[] = {
+      {493199, "493199", 1.0f}, {49319, "493199", 0x1.fffffep+127f}, {49320, "493200", 1.0f},
+      {493200, "493200", 0.0f}, {49320, "49320999", 1.0f},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "." + std::string(c.fraction_digits - 1, '0') + "1e" + c.exponent;
+    SCOPED_TRACE(std::to_string(c.fraction_digits) + " fraction digits, exponent " + c.exponent);
+    NumberScanner scanner;
+    std::size_t taken = 0;
+    ASSERT_EQ(scan(scanner, text, taken), NumberScanner::Step::done);
+    EXPECT_EQ(taken, text.size());
+    const tempconv::streams::Stored stored = tempconv::streams::convert_number(scanner.number());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(stored.value), std::bit_cast<std::uint32_t>(c.value));
+  }
+}
+
+// More fraction digits than a 32-bit count holds: the count stops growing
+// (at a billion), so the number is a tiny value, zero as a float. A count
+// that wrapped past 2^31 would turn negative and make it the largest float.
+// The last digits take the digit value past 2^64, so the count's stop is met
+// by both ways of folding a digit.
+TEST_F(ReadReal, FractionCountStopsGrowingBeforeItOverflows) {
+  NumberScanner scanner;
+  ASSERT_EQ(scanner.feed('0'), NumberScanner::Step::take);
+  ASSERT_EQ(scanner.feed('.'), NumberScanner::Step::take);
+  for (std::uint64_t i = 0; i < (std::uint64_t{1} << 31) + 1; ++i) {
+    if (scanner.feed('0') != NumberScanner::Step::take) FAIL() << "zero " << i << " not taken";
+  }
+  std::size_t taken = 0;
+  ASSERT_EQ(scan(scanner, "123456789012345678901234", taken), NumberScanner::Step::done);
+  const tempconv::streams::DecimalNumber number = scanner.number();
+  EXPECT_EQ(number.decimal_exponent, -493200);
+  const tempconv::streams::Stored stored = tempconv::streams::convert_number(number);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(stored.value), 0u);
+}
+
+// The upper edge of the window and the test of a product against the
+// double range, on the extended value before it is stored into a float
+// (where all of them become the largest float).
+// Faults each catches: the edge 308 moved to 307 (1e308 would be too large),
+// the digit value 0 or 1 taken through the range test, "too large" lost
+// (zero instead of the largest double).
+TEST_F(ReadReal, ProductsAtTheTopOfTheDoubleRange) {
+  using tempconv::fpu::Extended;
+  using tempconv::streams::DecimalNumber;
+  const Extended largest_double = Extended::widen(0x1.fffffffffffffp+1023);
+  const struct {
+    const char* name;
+    std::uint32_t digit_value;
+    std::int32_t exponent;
+    Extended value;
+    bool range_error;
+  } cases[] = {
+      // 10^308 as binary powering forms it (checked against exact rationals above).
+      {"1e308", 1, 308, Extended::widen(0x1.1ccf385ebc8a3p+1023), false},
+      {"1e309", 1, 309, largest_double, true},
+      {"0e309", 0, 309, Extended::from_uint(0), false},
+      // DBL_MAX / 2 < 10^308, DBL_MAX / 123 < 10^307: too large.
+      {"2e308", 2, 308, largest_double, true},
+      {"123e307", 123, 307, largest_double, true},
+      // DBL_MAX / 17 > 10^307: the product, exact in 64 bits since 17 has 5
+      // and 10^307 (0x1c7b1f3cac7437 x 2^967) 53 significant bits:
+      // 17 x 0x1c7b1f3cac7437 = 0x1e42d130773b7a7, 57 bits, about 1.7e308.
+      {"17e307", 17, 307, Extended::from_parts(false, 1023, 0xf2168983b9dbd380ull), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tempconv::streams::Converted converted =
+        tempconv::streams::decimal_to_extended(DecimalNumber{Extended::from_uint(c.digit_value), c.exponent, false});
+    EXPECT_TRUE(converted.value == c.value) << std::hexfloat << converted.value.to_double();
+    EXPECT_EQ(converted.value.significand(), c.value.significand());
+    EXPECT_EQ(converted.range_error, c.range_error);
   }
 }
 

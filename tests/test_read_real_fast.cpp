@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fpu/extended.hpp"
 #include "fpu/fp_environment.hpp"
@@ -31,6 +32,41 @@ TEST_F(FastReadReal, EveryTablePowerOfTenIsTheBinaryPoweringResult) {
   }
 }
 
+// 10^n as an exact integer in 32-bit limbs, lowest first, by n
+// multiplications by ten.
+std::vector<std::uint32_t> exact_power_of_ten(int n) {
+  std::vector<std::uint32_t> limbs{1};
+  for (int i = 0; i < n; ++i) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t product = std::uint64_t{limb} * 10 + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  }
+  return limbs;
+}
+
+TEST_F(FastReadReal, PrescaleDivisorIsTenTo2466RoundedTo53Bits) {
+  const std::vector<std::uint32_t> limbs = exact_power_of_ten(2466);
+  const int bit_length = static_cast<int>(32 * limbs.size()) - std::countl_zero(limbs.back());
+  const auto bit = [&](int i) { return ((limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u) != 0; };
+  // The top 53 bits, then round half to even on the bits below them.
+  std::uint64_t top = 0;
+  for (int i = bit_length - 1; i >= bit_length - 53; --i) top = top << 1 | (bit(i) ? 1u : 0u);
+  const int guard = bit_length - 54;
+  bool sticky = false;
+  for (int i = 0; i < guard; ++i) sticky = sticky || bit(i);
+  if (bit(guard) && (sticky || (top & 1) != 0)) ++top;
+  ASSERT_LT(top, std::uint64_t{1} << 53) << "the rounding carried into a new bit";
+
+  const Extended divisor = tempconv::streams::prescale_divisor();
+  EXPECT_EQ(divisor.exponent(), bit_length - 1);
+  EXPECT_EQ(divisor.significand(), top << 11) << std::hex << "0x" << divisor.significand();
+  EXPECT_FALSE(divisor.sign_bit());
+}
+
 // The digits folded one by one in extended precision: value x 10, rounded,
 // plus the digit, rounded.
 Extended folded(const std::string& digits) {
@@ -52,7 +88,7 @@ Extended scanned(const std::string& text) {
 void expect_same_digit_value(const std::string& digits, const std::string& text) {
   const Extended expected = folded(digits);
   const Extended got = scanned(text);
-  EXPECT_EQ(got.biased_exponent(), expected.biased_exponent()) << text;
+  EXPECT_EQ(got.exponent(), expected.exponent()) << text;
   EXPECT_EQ(got.significand(), expected.significand())
       << text << std::hex << ": 0x" << got.significand() << " instead of 0x" << expected.significand();
 }

@@ -54,6 +54,91 @@ TEST_F(Streams, AFullBufferGoesOutAsOneBlockWhenTheNextByteArrives) {
   EXPECT_EQ(FakeIo::written, block + "y");
 }
 
+// The buffer holds 512 bytes, no more and no fewer (the size written out
+// here, not taken from the header, so a changed constant shows): the 512th
+// byte stays pending, the 513th sends the 512 as one write.
+TEST_F(Streams, TheBufferHoldsFiveHundredAndTwelveBytes) {
+  OutStream out(device_, nullptr, false);
+  const std::string block(512, 'x');
+  out << std::string(511, 'x').c_str() << "x";
+  EXPECT_EQ(FakeIo::write_calls, 0);
+  EXPECT_EQ(device_.pending(), 512u);
+  out << "y";
+  EXPECT_EQ(FakeIo::write_calls, 1);
+  EXPECT_EQ(FakeIo::written, block);
+  EXPECT_EQ(device_.pending(), 1u);
+}
+
+// In text mode the CR of a line feed takes a place in the buffer of its own:
+// with 511 bytes pending, the CR is the 512th byte and its LF starts the
+// next block; with 512 pending, the CR itself sends them.
+TEST_F(Streams, TheCarriageReturnOfALineFeedCanFillTheBuffer) {
+  const struct {
+    std::size_t before;
+    std::string first_block;
+    std::size_t pending;
+  } cases[] = {
+      {511, std::string(511, 'x') + "\r", 1},
+      {512, std::string(512, 'x'), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    FakeIo::reset();
+    OutputDevice device(1, FakeIo::calls());
+    OutStream out(device, nullptr, false);
+    out << std::string(c.before, 'x').c_str() << "\n";
+    EXPECT_EQ(FakeIo::written, c.first_block);
+    EXPECT_EQ(device.pending(), c.pending);
+    out.flush();
+    EXPECT_EQ(FakeIo::written, std::string(c.before, 'x') + "\r\n");
+  }
+}
+
+// A device that fails when the buffer is full: the insertion that needed the
+// room fails, the stream is in its failed state at once (before any flush of
+// its own), and what is left of that text and every later one is dropped.
+// The same when the byte that needed the room is the CR of a line feed: the
+// failed CR is not followed by its LF.
+TEST_F(Streams, ADeviceThatFailsWhenTheBufferIsFull) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"the 513th byte", std::string(600, 'x')},
+      {"the CR before a line feed", std::string(512, 'x') + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeIo::reset();
+    FakeIo::writes = {{-1, EIO}};
+    OutputDevice device(1, FakeIo::calls());
+    OutStream out(device, nullptr, false);
+    out << c.text.c_str();
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(FakeIo::write_calls, 1);
+    EXPECT_EQ(device.pending(), 0u) << "nothing of the failed text stays pending";
+    out << "more";
+    out.flush();
+    EXPECT_EQ(device.pending(), 0u);
+    EXPECT_EQ(FakeIo::write_calls, 1);
+    EXPECT_EQ(FakeIo::written, "");
+  }
+}
+
+// The device on its own: append reports the failed write of a full buffer,
+// also for the CR that a line feed adds.
+TEST_F(Streams, AppendReportsTheFailedWriteOfAFullBuffer) {
+  for (const unsigned char byte : {static_cast<unsigned char>('y'), static_cast<unsigned char>('\n')}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    FakeIo::reset();
+    FakeIo::writes = {{-1, ENOSPC}};
+    OutputDevice device(1, FakeIo::calls());
+    for (int i = 0; i < 512; ++i) ASSERT_TRUE(device.append('x'));
+    EXPECT_FALSE(device.append(byte));
+    EXPECT_EQ(device.pending(), 0u);
+  }
+}
+
 TEST_F(Streams, LineFeedsAreWrittenAsCarriageReturnAndLineFeed) {
   OutStream out(device_, nullptr, false);
   out << "a\nb\r\x1a\n";
@@ -110,6 +195,19 @@ TEST_F(Streams, AGoodCinFlushesCoutBeforeItWaitsAndAFailedOneDoesNot) {
   cout << "Choose a value 1 or 2=";
   tempconv::streams::read_real(cin, t);
   EXPECT_EQ(FakeIo::written, "Enter the temperature=");
+}
+
+// An input stream tied to nothing reads as a tied one does, flushing nothing.
+TEST_F(Streams, AnUntiedInputStreamReadsAndFlushesNothing) {
+  OutStream out(device_, nullptr, false);
+  InStream in(0, FakeIo::calls(), nullptr);
+  out << "pending";
+  FakeIo::feed("42 ");
+  float t = 0.0f;
+  tempconv::streams::read_real(in, t);
+  EXPECT_EQ(t, 42.0f);
+  EXPECT_EQ(FakeIo::write_calls, 0);
+  EXPECT_EQ(device_.pending(), 7u);
 }
 
 TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {

@@ -22,12 +22,25 @@
 //   ESC x        (Alt-x)         -> 0     reads "x"
 //   C3 A9        (é in UTF-8)    -> 0     reads A9
 //   E9, then nothing             -> 0xE9  a one-byte character (Latin-1)
+//   ESC [ M b x y (X10 mouse report)  -> 0  reads "[M" and three bytes
+//   ESC [ 200 ~ text ESC [ 201 ~  (a paste with bracketed paste on) -> 0,
+//                                 reads up to and with the end marker
+//   ESC ] 0 ; title BEL, ESC P ... ESC \  (OSC, DCS: a terminal's answer
+//                                 to a query) -> 0, read up to the BEL or
+//                                 ESC \ that ends them
 //
+// Each byte waits at most the gap and one key takes at most kLongestKey
+// bytes (kLongestText for a paste or a string), so a stray ESC costs at most
+// the gap. Alt-] and Alt-P share their bytes with the start of a string:
+// they cost the gap too.
 // Bytes after the end of the key are not read: for ESC [ A x the "x" is the
 // next key. A sequence cut short by the gap ends where it was cut. Only the
 // byte that breaks a UTF-8 character off (E9 'x' on a Latin-1 terminal typed
 // within the gap) is read although it belongs to the next key.
 #pragma once
+
+#include <cstddef>
+#include <type_traits>
 
 namespace tempconv::console {
 
@@ -38,8 +51,26 @@ inline constexpr int kEscape = 0x1B;
 // however the terminal spells it, so a flood of bytes cannot keep the wait
 // going.
 inline constexpr int kLongestKey = 32;
+// A paste or a control string carries text: a screenful is a few
+// kilobytes; 64 KiB takes any paste a person makes in one piece and still
+// bounds a flood (at terminal speed, well under a second).
+inline constexpr int kLongestText = 65536;
 
 namespace key_grammar {
+
+// next() with a limit on how many bytes one key may take: kLongestKey, or
+// kLongestText once the key turns out to carry text.
+template <class Next>
+class BoundedReader {
+ public:
+  explicit BoundedReader(Next& next) : next_(next) {}
+  int operator()() { return left_-- > 0 ? next_() : -1; }
+  void allow_text() { left_ = kLongestText; }
+
+ private:
+  Next& next_;
+  int left_ = kLongestKey;
+};
 
 inline bool is_parameter_or_intermediate(int byte) { return byte >= 0x20 && byte <= 0x3F; }
 inline bool is_parameter(int byte) { return byte >= 0x30 && byte <= 0x3F; }
@@ -63,17 +94,69 @@ bool take_utf8_rest(int lead, Next& next) {
   return expected > 0;
 }
 
+// A bracketed paste's text, up to and with its end marker ESC [ 2 0 1 ~.
+template <class Reader>
+void take_paste(Reader& next) {
+  static constexpr char kEnd[] = "\x1b[201~";
+  constexpr std::size_t kEndLength = sizeof kEnd - 1;
+  next.allow_text();
+  std::size_t matched = 0;
+  while (matched < kEndLength) {
+    const int byte = next();
+    if (byte < 0) return;
+    if (byte == static_cast<unsigned char>(kEnd[matched])) {
+      ++matched;
+    } else {
+      matched = byte == kEscape ? 1 : 0;
+    }
+  }
+}
+
 // Control sequence (after ESC [): parameter and intermediate bytes up to the
-// final byte 0x40..0x7E. The Linux console's F1..F5 are ESC [ [ A..E.
-template <class Next>
-void take_control_sequence(Next& next) {
+// final byte 0x40..0x7E. The Linux console's F1..F5 are ESC [ [ A..E; an
+// X10 mouse report is ESC [ M and three bytes of button and position, any
+// values; ESC [ 200 ~ starts a bracketed paste.
+template <class Reader>
+void take_control_sequence(Reader& next) {
   int byte = next();
   if (byte == '[') {
     (void)next();
     return;
   }
-  while (is_parameter_or_intermediate(byte)) byte = next();
+  if (byte == 'M') {
+    for (int i = 0; i < 3 && next() >= 0; ++i) {
+    }
+    return;
+  }
+  // Only "200" matters; longer parameters are no paste whatever follows.
+  char parameters[4] = {};
+  std::size_t length = 0;
+  while (is_parameter_or_intermediate(byte)) {
+    if (length < sizeof parameters) parameters[length] = static_cast<char>(byte);
+    ++length;
+    byte = next();
+  }
+  if (byte == '~' && length == 3 && parameters[0] == '2' && parameters[1] == '0' && parameters[2] == '0') {
+    take_paste(next);
+  }
 }
+
+// Control string (after ESC ] or ESC P, an OSC or a DCS): its text up to
+// BEL (how xterm ends an OSC) or the string terminator ESC \; CAN or SUB
+// cancel it.
+template <class Reader>
+void take_control_string(Reader& next) {
+  next.allow_text();
+  bool after_escape = false;
+  for (;;) {
+    const int byte = next();
+    if (byte < 0 || byte == 0x07 || byte == 0x18 || byte == 0x1A) return;
+    if (after_escape && byte == '\\') return;
+    after_escape = byte == kEscape;
+  }
+}
+
+inline bool opens_control_string(int second) { return second == ']' || second == 'P'; }
 
 // Single shift (after ESC O): optional parameter digits, then one final byte.
 template <class Next>
@@ -87,6 +170,8 @@ template <class Next>
 void take_escape_rest(int second, Next& next) {
   if (second == '[') {
     take_control_sequence(next);
+  } else if (opens_control_string(second)) {
+    take_control_string(next);
   } else if (second == 'O') {
     take_single_shift(next);
   } else if (second == kEscape) {
@@ -103,8 +188,7 @@ void take_escape_rest(int second, Next& next) {
 
 template <class Next>
 int finish_key(int first, Next&& next) {
-  int budget = kLongestKey;
-  auto bounded = [&]() { return budget-- > 0 ? next() : -1; };
+  key_grammar::BoundedReader<std::remove_reference_t<Next>> bounded(next);
   if (first == kEscape) {
     const int second = bounded();
     if (second < 0) return kEscape;

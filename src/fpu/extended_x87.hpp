@@ -1,4 +1,5 @@
-// Extended precision on the x87 unit: the compiler's 80-bit `long double`.
+// Extended precision on the x87 unit: the compiler's 80-bit `long double`,
+// keeping the contract of extended_contract.hpp.
 //
 // Every operation is one x87 instruction rounded under the control word that
 // fp_environment establishes (64-bit significand, to nearest, ties to even),
@@ -22,6 +23,7 @@
 #include <cstring>
 
 #include "fpu/conditions.hpp"
+#include "fpu/extended_contract.hpp"
 
 #if !defined(__x86_64__) && !defined(__i386__)
 #error "extended_x87.hpp needs an x86 target"
@@ -33,13 +35,11 @@ class X87Extended {
  public:
   constexpr X87Extended() = default;
 
-  // Exact widenings.
   static X87Extended widen(float f) { return X87Extended(static_cast<long double>(f)); }
   static X87Extended widen(double d) { return X87Extended(static_cast<long double>(d)); }
   static X87Extended from_uint(std::uint32_t u) { return X87Extended(static_cast<long double>(u)); }
-  // sign * significand * 2^(exponent - 63); significand has its top bit set or is 0.
   static X87Extended from_parts(bool negative, int exponent, std::uint64_t significand) {
-    const auto biased = static_cast<std::uint16_t>((exponent + 16383) | (negative ? 0x8000 : 0));
+    const auto biased = static_cast<std::uint16_t>((exponent + kExponentBias) | (negative ? 0x8000 : 0));
     const auto sign_only = static_cast<std::uint16_t>(negative ? 0x8000 : 0);
     return from_encoding({significand, significand == 0 ? sign_only : biased});
   }
@@ -50,17 +50,15 @@ class X87Extended {
   friend X87Extended operator/(X87Extended a, X87Extended b) { return X87Extended(a.v_ / b.v_); }
   X87Extended operator-() const { return X87Extended(-v_); }
 
-  // Comparisons raise no condition for ordered operands. (g++ compiles ==
-  // to the quiet fucomi and the relations to fcomi, which would raise
-  // invalid operation for a NaN; the program never compares one.)
+  // g++ compiles == to the quiet fucomi and the relations to fcomi.
   friend bool operator==(X87Extended a, X87Extended b) { return a.v_ == b.v_; }
   friend bool operator<(X87Extended a, X87Extended b) { return a.v_ < b.v_; }
   friend bool operator<=(X87Extended a, X87Extended b) { return a.v_ <= b.v_; }
   friend bool operator>(X87Extended a, X87Extended b) { return a.v_ > b.v_; }
   friend bool operator>=(X87Extended a, X87Extended b) { return a.v_ >= b.v_; }
 
-  // Rounded stores to the narrower formats. The value passes through memory
-  // and the asm pins the store in place, so a later raised() sees its flags.
+  // The value passes through memory and the asm pins the store in place,
+  // so a later raised() sees its flags.
   float to_float() const {
     float f = static_cast<float>(v_);
     asm volatile("" : "+m"(f)::"memory");
@@ -72,7 +70,6 @@ class X87Extended {
     return d;
   }
 
-  // The integer part of a value in [0, 2^32), rounded toward zero.
   std::uint32_t truncate() const {
 #if defined(__SSE3__)
     return truncate_by_fisttp();
@@ -83,12 +80,11 @@ class X87Extended {
 #endif
   }
 
-  // Forces the value to be computed here, before whatever follows (a flag test).
+  // The value is computed here, in a register, before whatever follows.
   void settle() { asm volatile("" : "+t"(v_)::"memory"); }
 
-  // Sign, biased exponent and significand of the 80-bit encoding.
   bool sign_bit() const { return (encoding().sign_exponent & 0x8000) != 0; }
-  int biased_exponent() const { return encoding().sign_exponent & 0x7FFF; }
+  int exponent() const { return (encoding().sign_exponent & 0x7FFF) - kExponentBias; }
   std::uint64_t significand() const { return encoding().significand; }
 
   static unsigned raised() {
@@ -97,18 +93,18 @@ class X87Extended {
     std::uint32_t sse;
     asm volatile("fnstsw %0" : "=a"(status)::"memory");
     asm volatile("stmxcsr %0" : "=m"(sse)::"memory");
-    // As fetestexcept reads them: the SSE denormal flag is not one of FE_ALL_EXCEPT.
-    return (status | (sse & FE_ALL_EXCEPT)) & kAllConditions & ~kStackFault;
+    // The five IEEE conditions of the SSE unit, not its denormal flag (bit 1),
+    // which compiled double and float code raises on its own; MinGW's
+    // FE_ALL_EXCEPT takes that flag in, glibc's does not, so it is spelled out.
+    return (status | (sse & kSseConditions)) & kAllConditions & ~kStackFault;
 #else
     return raised_by_library();
 #endif
   }
   static void clear();
 
-  long double native() const { return v_; }
-  static X87Extended from_native(long double v) { return X87Extended(v); }
-
  private:
+  static constexpr std::uint32_t kSseConditions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
   explicit X87Extended(long double v) : v_(v) {}
 
   // The 80 bits of a long double: the significand in the low eight bytes,
@@ -147,5 +143,7 @@ class X87Extended {
 
   long double v_ = 0.0L;
 };
+
+static_assert(ExtendedArithmetic<X87Extended>);
 
 }  // namespace tempconv::fpu

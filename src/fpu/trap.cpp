@@ -22,13 +22,6 @@ unsigned format_trap_message(unsigned occurred, char* out) {
   return length;
 }
 
-void report_trap(unsigned occurred) {
-  char message[64];
-  const unsigned length = format_trap_message(occurred, message);
-  (void)sys::write_all(sys::system_calls(), STDERR_FILENO, message, length);
-  abnormal_end();
-}
-
 void abnormal_end() {
   static constexpr char kLine[] = "Abnormal program termination\r\n";
   (void)sys::write_all(sys::system_calls(), STDERR_FILENO, kLine, sizeof kLine - 1);

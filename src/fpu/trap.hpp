@@ -20,6 +20,13 @@ namespace tempconv::fpu {
 
 // Writes the report for the lowest-numbered trapping condition in `occurred`
 // and takes the abnormal end. Never allocates.
+//
+// A seam chosen when linking: the build compiles one definition of it into
+// the fpu library, trap_report.cpp for the program. A project that builds
+// src/fpu for other ends may name its own source in
+// TEMPCONV_TRAP_REPORT_SOURCE (src/fpu/CMakeLists.txt): the fuzz build's
+// catcher, fuzz/trap_catcher.cpp, records the report and jumps back to the
+// fuzz target, where the process would have ended.
 [[noreturn]] void report_trap(unsigned occurred);
 
 // "Abnormal program termination" CR LF on handle 2, then _exit(3).

@@ -1,11 +1,8 @@
 #include "process/lifecycle.hpp"
 
-#include <cstdlib>
-
 #include "app/dialogue.hpp"
 #include "console/console.hpp"
 #include "fpu/fp_environment.hpp"
-#include "fpu/trap.hpp"
 #include "process/broken_pipes.hpp"
 #include "streams/streams.hpp"
 
@@ -13,29 +10,32 @@ namespace tempconv::process {
 
 namespace {
 
-extern "C" void normal_end() {
-  streams::end_of_process_flush();
-  fpu::restore_settings();
-  restore_broken_pipes();
-}
-
 void start() {
   streams::set_up();
   console::set_up();
   fpu::establish_settings();
   ignore_broken_pipes();
-  // Without its flush the run would lose its output: no point going on.
-  if (std::atexit(normal_end) != 0) fpu::abnormal_end();
+}
+
+// The flush runs here, before the status is chosen, and not from an exit
+// handler: a result that never reached its file must not end with 0.
+int end_normally() {
+  const bool all_written = streams::end_of_process_flush();
+  fpu::restore_settings();
+  return normal_exit_status(streams::cin.failed(), !all_written);
 }
 
 }  // namespace
 
-int normal_exit_status(bool input_failed) { return input_failed ? 1 : 0; }
+int normal_exit_status(bool input_failed, bool output_lost) {
+  if (input_failed) return 1;
+  return output_lost ? 2 : 0;
+}
 
 int run() {
   start();
   app::main();
-  return normal_exit_status(streams::cin.failed());
+  return end_normally();
 }
 
 }  // namespace tempconv::process

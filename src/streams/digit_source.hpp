@@ -37,7 +37,7 @@ class DigitSource {
     }
     // m = significand x 2^(exponent - 63); the integer part takes the top
     // exponent + 1 bits.
-    const int exponent = m.biased_exponent() - 16383;
+    const int exponent = m.exponent();
     if (exponent < -1 || exponent > 3) return false;
     whole_ = static_cast<std::uint32_t>(exponent < 0 ? 0 : significand >> (63 - exponent));
     fraction_ = significand << (exponent + 1);
@@ -59,14 +59,16 @@ class DigitSource {
       std::uint64_t kept = (high << (64 - s)) | (low >> s);
       const std::uint64_t dropped = low & ((std::uint64_t{1} << s) - 1);
       const std::uint64_t half = std::uint64_t{1} << (s - 1);
-      const bool carry_out = (dropped > half || (dropped == half && (kept & 1) != 0)) && ++kept == 0;
-      if (carry_out) {
-        high = std::uint64_t{1} << s;
-        low = 0;
-      } else {
-        high = kept >> (64 - s);
-        low = kept << s;
-      }
+      // Rounding up never carries out of the 64 kept bits, at any precision
+      // and for any fraction: that would need kept = 2^64 - 1, that is a
+      // product P = 10 x fraction within 2^(s-1) below 2^(64+s). P is a
+      // multiple of 10, and the one nearest below 2^(64+s) lies
+      // 2^(64+s) mod 10 below it: 2, 4, 8 and 6 for s = 1, 2, 3, 4, more
+      // than 2^(s-1) = 1, 2, 4 for s <= 3; for s = 4, 2^68 - 6 exceeds the
+      // largest product 10 x (2^64 - 1) = 2^68 - 6 x 2^64 - 10.
+      if (dropped > half || (dropped == half && (kept & 1) != 0)) ++kept;
+      high = kept >> (64 - s);
+      low = kept << s;
     }
     whole_ = static_cast<std::uint32_t>(high);
     fraction_ = low;

@@ -6,6 +6,7 @@
 
 #include "fpu/extended.hpp"
 #include "streams/digit_source.hpp"
+#include "sys/assertion.hpp"
 
 namespace tempconv::streams {
 
@@ -13,11 +14,14 @@ namespace {
 
 using fpu::Extended;
 
-// H[k] = 5 x 10^-(k+1), each rounded to the nearest double (hexfloat of the
-// correctly rounded quotient 5 / 10^(k+1)). Only H[2]..H[12] serve the
-// default precision; the others serve precisions up to kMaxPrecision.
+// H[k] = 5 x 10^-(k+1) for 0 <= k <= 20 (see half_unit), each the double
+// nearest to the exact quotient 5 / 10^(k+1), printed as a hexfloat (H[0] is
+// 1/2 exactly). Only H[2]..H[12] serve the default precision; the others
+// serve precisions up to kMaxPrecision. A test recomputes every entry from
+// the C library's correctly rounded reading of "5e-<k+1>".
+constexpr int kHalfUnits = 21;
 // clang-format off
-constexpr double kHalfUnit[21] = {
+constexpr double kHalfUnit[kHalfUnits] = {
     0x1.0000000000000p-1,  0x1.999999999999ap-5,  0x1.47ae147ae147bp-8,  0x1.0624dd2f1a9fcp-11,
     0x1.a36e2eb1c432dp-15, 0x1.4f8b588e368f1p-18, 0x1.0c6f7a0b5ed8dp-21, 0x1.ad7f29abcaf48p-25,
     0x1.5798ee2308c3ap-28, 0x1.12e0be826d695p-31, 0x1.b7cdfd9d7bdbbp-35, 0x1.5fd7fe1796495p-38,
@@ -26,14 +30,54 @@ constexpr double kHalfUnit[21] = {
     0x1.79ca10c924223p-68,
 };
 // clang-format on
+static_assert(kMaxPrecision + kMaxPrecision < kHalfUnits, "plain notation indexes up to e + p with e <= p");
 
-// The b with 2^b <= |v| < 2^(b+1), for a finite non-zero float given by its
-// magnitude bits.
-int binary_exponent(std::uint32_t magnitude) {
-  const int biased = static_cast<int>(magnitude >> 23);
-  if (biased != 0) return biased - 127;
-  return (31 - std::countl_zero(magnitude)) - 149;
+// The binary exponents b of the finite non-zero floats (2^b <= |v| <
+// 2^(b+1)): from the smallest subnormal, 2^-149, to the largest binade.
+constexpr int kSmallestBinaryExponent = -149;
+constexpr int kLargestBinaryExponent = 127;
+
+// The b with 2^b <= |v| < 2^(b+1) of a finite non-zero float, from its
+// magnitude bits: for a normal float its exponent field less the float's
+// bias, 127; for a subnormal (field 0, value = fraction x 2^-149) the
+// position of the fraction's top bit less 149. Taken from the bits rather
+// than from the widened extended value (whose exponent() is the same b),
+// because the integer path runs beside the widening instead of waiting for
+// the x87 register to be stored and read back.
+constexpr int binary_exponent(std::uint32_t magnitude) {
+  constexpr int kFloatBias = 127;
+  constexpr int kFractionBits = 23;
+  const int field = static_cast<int>(magnitude >> kFractionBits);
+  if (field != 0) return field - kFloatBias;
+  return (31 - std::countl_zero(magnitude)) + kSmallestBinaryExponent;
 }
+static_assert(binary_exponent(0x00000001u) == kSmallestBinaryExponent);
+static_assert(binary_exponent(0x00400000u) == -127 && binary_exponent(0x00800000u) == -126);
+static_assert(binary_exponent(0x3F800000u) == 0 && binary_exponent(0x7F7FFFFFu) == kLargestBinaryExponent);
+
+// The decimal exponent estimate of a float with binary exponent b:
+// trunc(2466 x b / 8192), in integer arithmetic, truncated toward zero.
+// 2466 / 8192 = 0.301025390625 is log10(2) = 0.30102999566... cut to 13
+// bits, so just under it. For b >= 0 this is floor(b x log10(2)), one short
+// of the true decimal exponent where v is at least a power of ten above 2^b
+// (10 to 16, 100 to 128, ...: those m land in [10, 20) and rounding brings
+// them below 10); for b < 0 it is at most one above it, which the low
+// correction (m < 1) takes back. This estimate is the program's own way of
+// writing numbers, kept as it is on purpose: where it is one short the
+// mantissa is rounded at one more decimal and then cut (123456792 is written
+// 1.234567e+08, not 1.234568e+08), so it is not to be replaced by an exact
+// decimal exponent.
+// Valid for every float's b, -149..127: there the estimate lies in -44..38,
+// so both 10^e and 10^-e are in the power table, and 2466 x b cannot
+// overflow.
+constexpr int decimal_exponent_estimate(int b) {
+  TEMPCONV_ASSERT(b >= kSmallestBinaryExponent && b <= kLargestBinaryExponent);
+  return 2466 * b / 8192;
+}
+static_assert(decimal_exponent_estimate(kSmallestBinaryExponent) == -44);
+static_assert(decimal_exponent_estimate(kLargestBinaryExponent) == 38);
+static_assert(decimal_exponent_estimate(-1) == 0 && decimal_exponent_estimate(-4) == -1);
+static_assert(decimal_exponent_estimate(23) == 6 && decimal_exponent_estimate(24) == 7);
 
 // 10^n in extended precision for 0 <= n <= 44 (the largest |e| of any
 // float, a subnormal one): the values of binary powering from P = 1, B = 10,
@@ -46,7 +90,8 @@ struct PowerBits {
   std::uint64_t significand;
 };
 // clang-format off
-constexpr PowerBits kPowersOfTen[45] = {
+constexpr int kLargestPower = 44;
+constexpr PowerBits kPowersOfTen[kLargestPower + 1] = {
     {0, 0x8000000000000000ull},    {3, 0xA000000000000000ull},
     {6, 0xC800000000000000ull},    {9, 0xFA00000000000000ull},
     {13, 0x9C40000000000000ull},    {16, 0xC350000000000000ull},
@@ -75,7 +120,13 @@ constexpr PowerBits kPowersOfTen[45] = {
 
 }  // namespace
 
+double half_unit(int k) {
+  TEMPCONV_ASSERT(k >= 0 && k < kHalfUnits);
+  return kHalfUnit[k];
+}
+
 Extended extended_power_of_ten(int n) {
+  TEMPCONV_ASSERT(n >= 0 && n <= kLargestPower);
   const PowerBits& bits = kPowersOfTen[n];
   return Extended::from_parts(false, bits.exponent, bits.significand);
 }
@@ -87,7 +138,10 @@ namespace {
 class TextBuilder {
  public:
   explicit TextBuilder(RealText& text) : text_(text) {}
-  void put(char c) { text_.chars[text_.length++] = c; }
+  void put(char c) {
+    TEMPCONV_ASSERT(text_.length < sizeof text_.chars);
+    text_.chars[text_.length++] = c;
+  }
   void put(std::string_view s) {
     for (char c : s) put(c);
   }
@@ -107,7 +161,8 @@ class TextBuilder {
 // always rounded and so brought below 10 (their k is at least p).
 void put_digits(TextBuilder& out, Extended m, int e, int p) {
   DigitSource digits;
-  digits.load(m);
+  const bool held = digits.load(m);
+  TEMPCONV_ASSERT(held);
   int n = e + 1;
   if (n > 0) {
     for (int i = 0; i < n; ++i) out.put(digits.next());
@@ -149,8 +204,7 @@ RealText format_real(float value, int precision) {
   Extended m = Extended::from_uint(0);
   if (!zero) {
     const Extended v = Extended::widen(std::bit_cast<float>(magnitude));
-    // 2466 / 8192 = 0.301025390625, just under log10(2); division truncates toward zero.
-    e = 2466 * binary_exponent(magnitude) / 8192;
+    e = decimal_exponent_estimate(binary_exponent(magnitude));
     m = e > 0 ? v / extended_power_of_ten(e) : e < 0 ? v * extended_power_of_ten(-e) : v;
     if (m < Extended::from_uint(1)) {
       m = m * Extended::from_uint(10);
@@ -161,7 +215,7 @@ RealText format_real(float value, int precision) {
   const bool plain = e >= -4 && e <= p;
   const int k = plain ? e + p : p;
   if (!zero && k >= 0) {
-    m = m + Extended::widen(kHalfUnit[k]);
+    m = m + Extended::widen(half_unit(k));
     if (m >= Extended::from_uint(10)) {
       m = m / Extended::from_uint(10);
       e += 1;

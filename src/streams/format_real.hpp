@@ -29,7 +29,8 @@
 
 namespace tempconv::streams {
 
-// Precisions above this would index past the half-unit table.
+// Precisions above this are written at this one: rounding indexes the
+// half-unit table at k = e + p for plain notation, up to 10 + 10 = 20.
 inline constexpr int kMaxPrecision = 10;
 
 struct RealText {
@@ -46,5 +47,18 @@ RealText format_real(float value, int precision);
 //   extended_power_of_ten(3)  == 1000 exactly
 //   extended_power_of_ten(28) == 10^28 rounded to 64 bits: 0x8.1f3978f8940984p+90
 fpu::Extended extended_power_of_ten(int n);
+
+// The half-unit H[k] that rounding adds at index k, 0 <= k <= 20:
+// 5 x 10^-(k+1) rounded to the nearest double, taken from a table. Only
+// H[0] = 1/2 is exact; the others lie a little above or below their decimal
+// value, and that difference, with the extended sum m + H[k], decides where
+// exact ties go. They are the rounding rule of this program, kept as they
+// are on purpose: the texts of ties depend on these double values, so they
+// are not to be made more precise (64-bit values, exact decimals) nor
+// replaced by a tie rule.
+//   half_unit(0) == 0.5
+//   half_unit(2) == 0x1.47ae147ae147bp-8  (just above 0.005)
+//   half_unit(6) == 0x1.0c6f7a0b5ed8dp-21 (just below 0.0000005)
+double half_unit(int k);
 
 }  // namespace tempconv::streams

@@ -4,18 +4,54 @@
 #include <bit>
 
 #include "fpu/conditions.hpp"
+#include "sys/assertion.hpp"
 
 namespace tempconv::streams {
 
+using fpu::Extended;
+
 namespace {
 
-constexpr std::int32_t kExponentValueLimit = 49320;
-constexpr std::int64_t kDecimalExponentLimit = 493200;
+// The limits, the window and the pre-scaling below are the reading rules of
+// this program, kept as they are on purpose. They decide what many texts
+// read as, including texts whose exact value a float could hold, so they are
+// not to be "corrected" to the edges of the double or extended range nor
+// replaced by an exact conversion:
+//   "1e-306"  reads as zero, no range error (a tiny value, rounded to zero);
+//   "1e-307"  reads as zero with a range error (pre-scaled, then out of the
+//             window above it);
+//   "0.<500000 zeros>1e500000" reads as zero with a range error, not as 1:
+//             the exponent value stops growing at 50000, the fraction count
+//             does not.
 
-// 10^2466 rounded to a 53-bit significand: 0x1.d5671024f7996p+8191.
-// Derived from the exact integer 10^2466: its top 53 bits, rounded half to
-// even, are 0x1d5671024f7996, and its bit length is 8192.
-Extended ten_to_2466() { return Extended::from_parts(false, 8191, 0x1d5671024f7996ull << 11); }
+// The exponent value grows by ten times itself plus the digit only while it
+// is below 49320, ten times 4932, the largest decimal exponent of an
+// extended value (about 1.19 x 10^4932); later digits are consumed and leave
+// it alone. It therefore ends between 0 and 493199 (49319 x 10 + 9).
+constexpr std::int32_t kExponentValueLimit = 49320;
+// The decimal exponent (signed exponent value minus fraction count) is held
+// to +-493200, ten times the exponent limit and beyond any exponent value,
+// so that a fraction count of any size keeps it a 32-bit number.
+constexpr std::int64_t kDecimalExponentLimit = 493200;
+static_assert(kDecimalExponentLimit > (kExponentValueLimit - 1) * 10 + 9);
+
+// The scaling window: decimal exponents n with -307 <= n <= 308 are applied
+// as one multiplication or division by 10^|n|, a finite double for every
+// |n| <= 308 (10^308 < 1.8 x 10^308 < 10^309), taken from kPowersOfTen.
+// Outside it the value is zero or too large, with the rules of
+// decimal_to_extended.
+constexpr std::int32_t kWindowLowest = -307;
+constexpr std::int32_t kWindowHighest = 308;
+constexpr int kLargestPower = 308;
+
+// A decimal exponent of -307 or less is first pre-scaled: the digit value is
+// divided by 10^2466 (prescale_divisor) and 2466 is added to the exponent.
+// 2466 is floor(8192 x log10(2)), so 10^2466 lies just under 2^8192: the
+// division takes the digit value down by about 2^8192, half the span of the
+// extended exponents, so that a digit value of thousands of digits meets the
+// window with an exponent it can be scaled by.
+constexpr std::int32_t kPrescaleFrom = -307;
+constexpr std::int32_t kPrescaleExponent = 2466;
 
 // An integer below 2^64 as the extended value it is exactly.
 Extended exact_integer(std::uint64_t n) {
@@ -29,7 +65,7 @@ Extended exact_integer(std::uint64_t n) {
 // printed from that powering as hexfloats. A test recomputes every entry.
 // Up to 10^22 the powers are exact.
 // clang-format off
-constexpr double kPowersOfTen[309] = {
+constexpr double kPowersOfTen[kLargestPower + 1] = {
     0x1p+0, 0x1.4p+3, 0x1.9p+6, 0x1.f4p+9,
     0x1.388p+13, 0x1.86ap+16, 0x1.e848p+19, 0x1.312dp+23,
     0x1.7d784p+26, 0x1.dcd65p+29, 0x1.2a05f2p+33, 0x1.74876e8p+36,
@@ -206,24 +242,35 @@ DecimalNumber NumberScanner::number() const {
   return DecimalNumber{digit_value, static_cast<std::int32_t>(decimal), minus_};
 }
 
-double power_of_ten(int n) { return kPowersOfTen[n]; }
+// 10^2466 rounded to a 53-bit significand, as a double would hold it,
+// though its exponent lies beyond the double range, so it exists only in
+// extended precision: 0x1.d5671024f7996p+8191. Derived from the exact
+// integer 10^2466: its top 53 bits, rounded half to even, are
+// 0x1d5671024f7996, and its bit length is 8192. A test recomputes both from
+// the exact integer.
+Extended prescale_divisor() { return Extended::from_parts(false, 8191, 0x1d5671024f7996ull << 11); }
+
+double power_of_ten(int n) {
+  TEMPCONV_ASSERT(n >= 0 && n <= kLargestPower);
+  return kPowersOfTen[n];
+}
 
 Converted decimal_to_extended(const DecimalNumber& number) {
   const Extended zero = Extended::from_uint(0);
   Extended digits = number.digit_value;
   std::int32_t n = number.decimal_exponent;
   bool prescaled = false;
-  if (n <= -307) {
-    digits = digits / ten_to_2466();
-    n += 2466;
+  if (n <= kPrescaleFrom) {
+    digits = digits / prescale_divisor();
+    n += kPrescaleExponent;
     prescaled = true;
   }
 
   Converted result{zero, false};
   bool too_large = false;
-  if (n < -307) {
+  if (n < kWindowLowest) {
     result.range_error = true;
-  } else if (n > 308) {
+  } else if (n > kWindowHighest) {
     if (prescaled) {
       result.range_error = true;
     } else if (!(digits == zero)) {

@@ -14,6 +14,9 @@
 // value stops growing at 49320, the decimal exponent (exponent value, signed,
 // minus the number of fraction digits) is kept within -493200..493200, and
 // every counter saturates, so inputs of any length take constant memory.
+// These limits, the window and the pre-scaling of decimal_to_extended are
+// this program's reading rules, kept as they are on purpose (number_scan.cpp
+// gives their derivation and what they make of some texts).
 //
 // Examples, as stored into a float by store_single:
 //   "37"                    -> 0x42140000
@@ -29,13 +32,11 @@
 
 namespace tempconv::streams {
 
-using fpu::Extended;
-
 inline constexpr int kEnd = -1;
 
 // What a scanned number amounts to before conversion.
 struct DecimalNumber {
-  Extended digit_value;
+  fpu::Extended digit_value;
   std::int32_t decimal_exponent = 0;
   bool minus = false;
 };
@@ -90,7 +91,7 @@ class NumberScanner {
   enum class Fold { first, exact_integer, extended };
   Fold fold_ = Fold::first;
   std::uint64_t integer_digit_value_ = 0;
-  Extended digit_value_{};
+  fpu::Extended digit_value_{};
   std::int32_t fraction_count_ = 0;
   std::int32_t exponent_value_ = 0;
   bool minus_ = false;
@@ -103,13 +104,17 @@ inline constexpr float kFloatMax = 0x1.fffffep+127f;
 inline constexpr double kDoubleMax = 0x1.fffffffffffffp+1023;
 
 struct Converted {
-  Extended value;
+  fpu::Extended value;
   bool range_error = false;
 };
 
 // The decimal number as one extended value (pre-scaling, the window of
 // decimal exponents -307..308, powers of ten in double precision).
 Converted decimal_to_extended(const DecimalNumber& number);
+
+// 10^2466 rounded to a 53-bit significand, in extended precision: the
+// divisor of the pre-scaling, 0x1.d5671024f7996p+8191.
+fpu::Extended prescale_divisor();
 
 // 10^n for 0 <= n <= 308 as binary powering forms it (from t = 1, B = 10:
 // t = t x B for each set bit of n from the lowest, B = B x B between them),
@@ -124,7 +129,7 @@ struct Stored {
 
 // The extended value into a float: clamped to +-kFloatMax beyond it (range
 // error), otherwise rounded once to single precision, subnormals included.
-Stored store_single(Extended value);
+Stored store_single(fpu::Extended value);
 
 // The whole path from a scanned number to the stored float.
 Stored convert_number(const DecimalNumber& number);

@@ -8,6 +8,7 @@
 #include "fpu/trap.hpp"
 #include "streams/format_real.hpp"
 #include "streams/number_scan.hpp"
+#include "sys/assertion.hpp"
 
 namespace tempconv::streams {
 
@@ -15,6 +16,7 @@ namespace tempconv::streams {
 
 bool OutputDevice::put(unsigned char byte) {
   if (length_ == kBufferSize && !flush()) return false;
+  TEMPCONV_ASSERT(length_ < kBufferSize);
   buffer_[length_++] = byte;
   return true;
 }
@@ -77,10 +79,11 @@ std::size_t prepare_text_block(unsigned char* block, std::size_t length, bool& e
 bool InStream::refill() {
   position_ = 0;
   length_ = 0;
-  while (!ended_for_good_) {
+  while (!ctrl_z_met_) {
     const ssize_t n = sys::read_some(*calls_, fd_, buffer_, kBufferSize);
     if (n <= 0) return false;
-    length_ = prepare_text_block(buffer_, static_cast<std::size_t>(n), ended_for_good_);
+    TEMPCONV_ASSERT(static_cast<std::size_t>(n) <= kBufferSize);
+    length_ = prepare_text_block(buffer_, static_cast<std::size_t>(n), ctrl_z_met_);
     // A block of carriage returns alone is no end of the input: ask again.
     if (length_ > 0) return true;
   }
@@ -145,12 +148,13 @@ constinit InStream cin(STDIN_FILENO, sys::kSystemCalls, &cout);
 
 void set_up() { cout.set_unit_buffered(sys::is_character_device(STDOUT_FILENO)); }
 
-void end_of_process_flush() {
+bool end_of_process_flush() {
   clog.flush();
   cerr.flush();
   cout.flush();
-  (void)stdout_device.flush();
-  (void)stderr_device.flush();
+  const bool out_written = stdout_device.flush();
+  const bool err_written = stderr_device.flush();
+  return out_written && err_written && !cout.failed() && !cerr.failed() && !clog.failed();
 }
 
 }  // namespace tempconv::streams

@@ -86,10 +86,12 @@ class InStream {
   void advance() { ++position_; }
 
   bool failed() const { return failed_; }
-  bool end_of_input() const { return end_mark_; }
+  // The failed state's end-of-input mark: the failing read met the end of
+  // the input.
+  bool failed_at_end() const { return failed_at_end_; }
   void set_failed(bool at_end) {
     failed_ = true;
-    end_mark_ = at_end;
+    failed_at_end_ = at_end;
   }
   void flush_tie() {
     if (tie_ != nullptr) tie_->flush();
@@ -98,14 +100,20 @@ class InStream {
  private:
   bool refill();
 
+  // Every member has an initial value because the standard streams are
+  // constinit, which takes a constant initializer for every byte; the values
+  // of position_, end_mark_ and the buffer are never read before refill()
+  // and set_failed() set them.
   int fd_;
   const sys::Calls* calls_;
   OutStream* tie_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool failed_ = false;
-  bool end_mark_ = false;
-  bool ended_for_good_ = false;  // a 0x1A was met
+  bool failed_at_end_ = false;  // the failure met the end of the input
+  // A 0x1A byte was met: the input has ended for the rest of the run, and
+  // no block is requested any more.
+  bool ctrl_z_met_ = false;
   unsigned char buffer_[kBufferSize] = {};
 };
 
@@ -126,6 +134,8 @@ extern OutStream clog;
 void set_up();
 
 // Flushes clog, cerr and cout, then whatever is still pending on each handle.
-void end_of_process_flush();
+// True when no stream is in its failed state and those writes all succeeded:
+// every byte inserted reached its device.
+bool end_of_process_flush();
 
 }  // namespace tempconv::streams

@@ -6,11 +6,31 @@
 
 namespace tempconv::sys {
 
+namespace {
+
+bool not_ready_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Sleeps until `fd` can take the operation `events` stands for, or reports
+// why it never will (POLLHUP, POLLERR: the next call says which). False
+// when poll() itself fails.
+bool wait_until_ready(const Calls& calls, int fd, short events) {
+  for (;;) {
+    pollfd watched{fd, events, 0};
+    const int ready = calls.poll(&watched, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
 ssize_t read_some(const Calls& calls, int fd, void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t n = calls.read(fd, buffer, count);
     if (n >= 0) return n;
-    if (errno != EINTR) return -1;
+    if (errno == EINTR) continue;
+    if (not_ready_yet(errno) && wait_until_ready(calls, fd, POLLIN)) continue;
+    return -1;
   }
 }
 
@@ -20,6 +40,7 @@ bool write_all(const Calls& calls, int fd, const void* buffer, std::size_t count
     const ssize_t n = calls.write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (not_ready_yet(errno) && wait_until_ready(calls, fd, POLLOUT)) continue;
       return false;
     }
     if (n == 0) return false;

@@ -1,8 +1,10 @@
 // The system-call seam: every read and write of the program goes through a
 // `Calls` table, so that tests can hand in calls that fail, are interrupted
-// (EINTR) or write short. The helpers own the retry rules.
+// (EINTR), write short or are not ready yet (EAGAIN). The helpers own the
+// retry rules.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -13,16 +15,19 @@ namespace tempconv::sys {
 struct Calls {
   ssize_t (*read)(int fd, void* buffer, std::size_t count);
   ssize_t (*write)(int fd, const void* buffer, std::size_t count);
+  int (*poll)(pollfd* fds, nfds_t count, int timeout_milliseconds);
 };
 
-// The platform's own calls: ::read and ::write on POSIX (sys_io_posix.cpp),
-// ReadFile and WriteFile on the standard handles on Windows
-// (sys_io_win32.cpp). Both report failures through errno, as POSIX does, so
-// the retry rules below are the same everywhere.
+// The platform's own calls: ::read, ::write and ::poll on POSIX
+// (sys_io_posix.cpp); ReadFile and WriteFile on the standard handles on
+// Windows (sys_io_win32.cpp), where a handle is never non-blocking and the
+// wait is never needed. Both report failures through errno, as POSIX does,
+// so the retry rules below are the same everywhere.
 ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
+int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
-inline constexpr Calls kSystemCalls{system_read, system_write};
+inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
 inline const Calls& system_calls() { return kSystemCalls; }
 
 // True when `fd` is a character device: a terminal or console, the null
@@ -30,12 +35,15 @@ inline const Calls& system_calls() { return kSystemCalls; }
 // itself fails.
 bool is_character_device(int fd);
 
-// Up to `count` bytes, retried while interrupted. Returns the byte count,
+// Up to `count` bytes, retried while interrupted. A handle left non-blocking
+// by whoever started the program (EAGAIN) has simply nothing yet: the call
+// sleeps in poll() until it has, then reads again. Returns the byte count,
 // 0 at the end of the input, or -1 on any other failure.
 ssize_t read_some(const Calls& calls, int fd, void* buffer, std::size_t count);
 
-// All `count` bytes: interrupted calls are retried and a short count goes on
-// with the rest. False when a call fails or makes no progress.
+// All `count` bytes: interrupted calls are retried, a short count goes on
+// with the rest, and a non-blocking handle that is full is waited for in
+// poll(). False when a call fails or makes no progress.
 bool write_all(const Calls& calls, int fd, const void* buffer, std::size_t count);
 
 }  // namespace tempconv::sys

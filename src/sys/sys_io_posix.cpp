@@ -1,5 +1,6 @@
 #include "sys/sys_io.hpp"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,10 @@ namespace tempconv::sys {
 ssize_t system_read(int fd, void* buffer, std::size_t count) { return ::read(fd, buffer, count); }
 
 ssize_t system_write(int fd, const void* buffer, std::size_t count) { return ::write(fd, buffer, count); }
+
+int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds) {
+  return ::poll(fds, count, timeout_milliseconds);
+}
 
 bool is_character_device(int fd) {
   struct stat status {};

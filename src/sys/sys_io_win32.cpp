@@ -71,6 +71,13 @@ ssize_t system_write(int fd, const void* buffer, std::size_t count) {
   return -1;
 }
 
+// Never called: no read or write here reports EAGAIN. Every handle asked
+// about is ready, and the next call says what it holds.
+int system_poll(pollfd* fds, nfds_t count, int) {
+  for (nfds_t i = 0; i < count; ++i) fds[i].revents = fds[i].events;
+  return static_cast<int>(count);
+}
+
 // The console, the null device and serial ports are character devices;
 // files and pipes are not. A console handle is asked directly as well,
 // since only the console itself can say it is one.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "fpu/extended.hpp"
@@ -13,15 +15,6 @@ namespace {
 
 using fpu::Extended;
 using streams::RealText;
-
-// 5 x 10^-(k+1) rounded to double, the same stored half-units as the program's.
-constexpr double kHalfUnit[21] = {
-    0x1.0000000000000p-1,  0x1.999999999999ap-5,  0x1.47ae147ae147bp-8,  0x1.0624dd2f1a9fcp-11, 0x1.a36e2eb1c432dp-15,
-    0x1.4f8b588e368f1p-18, 0x1.0c6f7a0b5ed8dp-21, 0x1.ad7f29abcaf48p-25, 0x1.5798ee2308c3ap-28, 0x1.12e0be826d695p-31,
-    0x1.b7cdfd9d7bdbbp-35, 0x1.5fd7fe1796495p-38, 0x1.19799812dea11p-41, 0x1.c25c268497682p-45, 0x1.6849b86a12b9bp-48,
-    0x1.203af9ee75616p-51, 0x1.cd2b297d889bcp-55, 0x1.70ef54646d497p-58, 0x1.2725dd1d243acp-61, 0x1.d83c94fb6d2acp-65,
-    0x1.79ca10c924223p-68,
-};
 
 Extended power_of_ten(int n) {
   Extended p = Extended::from_uint(1);
@@ -41,8 +34,8 @@ Extended power_of_ten(int n) {
 // The integer part of a non-negative value below 2^32, from its encoding:
 // the significand shifted right by the bits below the binary point.
 std::uint32_t whole_part(Extended m) {
-  const int exponent = m.biased_exponent() - 16383;
-  if (m.biased_exponent() == 0 || exponent < 0) return 0;
+  const int exponent = m.exponent();
+  if (exponent < 0) return 0;
   return static_cast<std::uint32_t>(m.significand() >> (63 - exponent));
 }
 
@@ -82,9 +75,15 @@ void put_digits(Builder& out, Extended& m, int e, int p) {
 
 }  // namespace
 
-Bits80 reference_power_of_ten(int n) {
+PowerParts reference_power_of_ten(int n) {
   const Extended p = power_of_ten(n);
-  return {p.biased_exponent(), p.significand()};
+  return {p.exponent(), p.significand()};
+}
+
+double reference_half_unit(int k) {
+  char text[16];
+  std::snprintf(text, sizeof text, "5e-%d", k + 1);
+  return std::strtod(text, nullptr);
 }
 
 RealText reference_format_real(float value, int precision) {
@@ -103,8 +102,8 @@ RealText reference_format_real(float value, int precision) {
   Extended m = Extended::from_uint(0);
   if (!zero) {
     const Extended v = Extended::widen(std::bit_cast<float>(magnitude));
-    const int biased = static_cast<int>(magnitude >> 23);
-    const int b = biased != 0 ? biased - 127 : (31 - std::countl_zero(magnitude)) - 149;
+    // 2^b <= v < 2^(b+1), v exact and normal in extended precision.
+    const int b = v.exponent();
     e = 2466 * b / 8192;
     m = e > 0 ? v / power_of_ten(e) : e < 0 ? v * power_of_ten(-e) : v;
     if (m < Extended::from_uint(1)) {
@@ -115,7 +114,7 @@ RealText reference_format_real(float value, int precision) {
   const bool plain = e >= -4 && e <= p;
   const int k = plain ? e + p : p;
   if (!zero && k >= 0) {
-    m = m + Extended::widen(kHalfUnit[k]);
+    m = m + Extended::widen(reference_half_unit(k));
     if (m >= Extended::from_uint(10)) {
       m = m / Extended::from_uint(10);
       e += 1;

@@ -14,11 +14,18 @@ namespace tempconv::reference {
 streams::RealText reference_format_real(float value, int precision);
 
 // 10^n (n >= 0) in extended precision: square while n is even, multiply in
-// while odd; returned as the sign, biased exponent and significand bits.
-struct Bits80 {
-  int biased_exponent;
+// while odd; returned as the exponent and significand of the encoding.
+struct PowerParts {
+  int exponent;
   unsigned long long significand;
 };
-Bits80 reference_power_of_ten(int n);
+PowerParts reference_power_of_ten(int n);
+
+// The half-unit that rounding adds at index k: 5 x 10^-(k+1) rounded to the
+// nearest double, here the C library's correctly rounded reading of the
+// text "5e-<k+1>" (strtod), apart from the hexfloat table of the program.
+//   reference_half_unit(0) == 0.5
+//   reference_half_unit(1) == 0x1.999999999999ap-5
+double reference_half_unit(int k);
 
 }  // namespace tempconv::reference

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ struct ChildOptions {
   // signal starts at its default action and unblocked, whatever the test
   // process has set for itself.
   std::vector<int> ignored_signals;
+  // The largest file the child may write, in bytes (RLIMIT_FSIZE): a write
+  // past it fails with EFBIG once SIGXFSZ is ignored. Unlimited when empty.
+  std::optional<long> file_size_limit;
   // From the start until finish() kills the child.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };
@@ -109,6 +113,9 @@ class ChildProcess {
   Outcome finish();
   // It has not ended yet (once it has, end() tells how).
   bool running();
+  // It has stopped (by a signal) since it started or was last continued.
+  // False once it has ended, which end() then tells.
+  bool stopped();
   const ProcessEnd& end() const;
   void send_signal(int signal_number);
 

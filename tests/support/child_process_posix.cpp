@@ -132,6 +132,11 @@ namespace {
   // No core files from a child that is made to die by SIGQUIT.
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
+  if (options.file_size_limit) {
+    const auto bytes = static_cast<rlim_t>(*options.file_size_limit);
+    const rlimit file_size{bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(kHandleSetUpFailed);
+  }
 
   for (int k = 0; k < 3; ++k) {
     if (ours[k] >= 0) ::close(ours[k]);
@@ -235,6 +240,20 @@ bool ChildProcess::running() {
   }
   if (done == 0) return true;
   must(done == s.pid, "waitpid");
+  s.record(status);
+  return false;
+}
+
+bool ChildProcess::stopped() {
+  State& s = *state_;
+  if (s.ended) return false;
+  int status = 0;
+  pid_t done;
+  while ((done = ::waitpid(s.pid, &status, WNOHANG | WUNTRACED)) < 0 && errno == EINTR) {
+  }
+  if (done == 0) return false;
+  must(done == s.pid, "waitpid");
+  if (WIFSTOPPED(status)) return true;
   s.record(status);
   return false;
 }

@@ -3,7 +3,7 @@
 // output read and its input fed by one thread per pipe.
 //
 // What Windows has no counterpart for: a body run in a child (there is no
-// fork), a controlling terminal, signals. Session::own starts the child
+// fork), a controlling terminal, a file size limit, signals. Session::own starts the child
 // detached, without a console, as POSIX starts it without a controlling
 // terminal; Session::own_group starts a new process group; ignored signals
 // are ignored. send_signal() ends the child as that signal's default action
@@ -169,6 +169,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) : state_(std::make_uniqu
   if (options.body) throw std::invalid_argument("Windows cannot run a function in a child: there is no fork");
   if (options.session == Session::own_on_terminal)
     throw std::invalid_argument("Windows has no controlling terminal to give a child");
+  if (options.file_size_limit) throw std::invalid_argument("Windows cannot limit the size of a child's files");
 
   static constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   HANDLE theirs[3] = {nullptr, nullptr, nullptr};  // the child's handles, closed here once it has them

@@ -32,11 +32,6 @@
 
 namespace tempconv::differential {
 
-using fpu::SoftExtended;
-#if defined(TEMPCONV_HAVE_X87_UNIT)
-using fpu::X87Extended;
-#endif
-
 // An 80-bit encoding: sign and biased exponent, significand.
 struct Bits80 {
   std::uint16_t sign_exponent;
@@ -46,12 +41,13 @@ struct Bits80 {
 
 template <typename E>
 E make(Bits80 b) {
-  return E::from_parts((b.sign_exponent & 0x8000) != 0, (b.sign_exponent & 0x7FFF) - 16383, b.significand);
+  return E::from_parts((b.sign_exponent & 0x8000) != 0, (b.sign_exponent & 0x7FFF) - fpu::kExponentBias, b.significand);
 }
 
 template <typename E>
 Bits80 bits_of(E x) {
-  return {static_cast<std::uint16_t>((x.sign_bit() ? 0x8000 : 0) | x.biased_exponent()), x.significand()};
+  const auto biased = static_cast<unsigned>(x.exponent() + fpu::kExponentBias);
+  return {static_cast<std::uint16_t>((x.sign_bit() ? 0x8000u : 0u) | biased), x.significand()};
 }
 
 // Keeps the compiler from moving a computation across the flag reads: the
@@ -314,16 +310,29 @@ class Operands {
   }
 
   // A second operand for a + b or a - b: close in exponent, often exactly
-  // half an ulp or a few ulps of the first away.
+  // half an ulp or a few ulps of the first away; or far below it, past the
+  // 64 bits of a significand and past the 128 of the aligned sum, where its
+  // bits only count as a sticky bit.
   Bits80 addend_for(Bits80 a) {
     const int ea = a.sign_exponent & 0x7FFF;
     if (ea == 0 || ea == 0x7FFF || below(6) == 0) return any();
-    const int k = below(3) == 0 ? between(62, 66) : between(-3, 70);
+    int k;
+    switch (below(6)) {
+      case 0: k = between(62, 66); break;
+      case 1: k = between(64, 140); break;
+      case 2: k = between(140, 32000); break;
+      default: k = between(-3, 70); break;
+    }
     const int eb = ea - k;
     if (eb <= 0 || eb >= 0x7FFF) return any();
     std::uint64_t s = focus_significand();
-    if (below(3) == 0) s = below(2) == 0 ? 1ull << 63 : (3ull << 62);  // exact half/three-quarter ulps
-    if (k == 0 && coin()) s = a.significand ^ (rng_() & 0xFF);         // near cancellation
+    switch (below(8)) {
+      case 0: s = 1ull << 63; break;        // exactly half an ulp (at k = 64)
+      case 1: s = 3ull << 62; break;        // three quarters
+      case 2: s = (1ull << 63) | 1; break;  // half an ulp and a bit below it
+      default: break;
+    }
+    if (k == 0 && coin()) s = a.significand ^ (rng_() & 0xFF);  // near cancellation
     return {static_cast<std::uint16_t>(sign() | static_cast<unsigned>(eb)), s};
   }
 
@@ -343,7 +352,19 @@ class Operands {
     const int ub = quotient ? ua - target : target - ua;
     if (ub < -16382 || ub > 16383) return any();
     const unsigned s = sign();
-    return {static_cast<std::uint16_t>(s | static_cast<unsigned>(ub + 16383)), focus_significand()};
+    std::uint64_t significand = focus_significand();
+    if (quotient) {
+      // Divisors that leave a remainder past the guard bits: just under a
+      // power of two (2^63 / (2^64 - 1) is half an ulp and a little more),
+      // or one unit from the dividend's significand (a quotient of 1 plus or
+      // minus one part in 2^64).
+      switch (below(4)) {
+        case 0: significand = ~0ull - below(4); break;
+        case 1: significand = (a.significand + (coin() ? 1 : ~0ull)) | (1ull << 63); break;
+        default: break;
+      }
+    }
+    return {static_cast<std::uint16_t>(s | static_cast<unsigned>(ub + 16383)), significand};
   }
 
   // An operand to compare with a: equal in value, a neighbour, or anything.
@@ -356,12 +377,22 @@ class Operands {
     }
   }
 
-  // A value to truncate: in [0, 2^32), often an integer, a half or tiny.
+  // A value to truncate: mostly in [0, 2^32), often an integer, a half or
+  // tiny; also negative, at the edges of the 64-bit integer the conversion
+  // makes (exponents 60 to 64, -2^63 among them), or not finite.
   Bits80 truncatable() {
-    switch (below(5)) {
+    switch (below(8)) {
       case 0: return {0, 0};
       case 1: return {0, (rng_() >> 1) | 1};  // an extended subnormal
       case 2: return {static_cast<std::uint16_t>(16383 + between(-80, -1)), focus_significand()};
+      case 5: {
+        const std::uint64_t s = below(3) == 0 ? 1ull << 63 : focus_significand();
+        return {static_cast<std::uint16_t>(sign() | static_cast<unsigned>(16383 + between(60, 64))), s};
+      }
+      case 6:
+        return {static_cast<std::uint16_t>(0x8000u | static_cast<unsigned>(16383 + between(-2, 40))),
+                focus_significand()};
+      case 7: return special();
       default: {
         const int e = between(0, 31);
         std::uint64_t s = focus_significand();
@@ -618,8 +649,8 @@ inline Tally compare_family(Family family, std::uint64_t count, Operands& g) {
   Tally t;
   const char kind = outcome_kind(family);
   run_family(family, count, g, [&](auto describe, auto run) {
-    const Outcome x87 = run(X87Extended{});
-    const Outcome soft = run(SoftExtended{});
+    const Outcome x87 = run(fpu::X87Extended{});
+    const Outcome soft = run(fpu::SoftExtended{});
     ++t.compared;
     for (unsigned bit = 0; bit < 6; ++bit) {
       if ((x87.conditions & (1u << bit)) != 0) ++t.raised[bit];

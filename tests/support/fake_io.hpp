@@ -1,6 +1,7 @@
 // A scripted stand-in for the system calls, handed to streams through the
 // sys::Calls seam: each read() returns the next scripted chunk (or an error),
-// each write() follows the next scripted outcome and records what it took.
+// each write() follows the next scripted outcome and records what it took,
+// and poll() finds the handle ready at once.
 #pragma once
 
 #include <cerrno>
@@ -27,6 +28,7 @@ struct FakeIo {
   static inline std::string written;
   static inline int read_calls = 0;
   static inline int write_calls = 0;
+  static inline int poll_calls = 0;  // each one stands for a wait until the handle is ready
 
   static void reset() {
     reads.clear();
@@ -34,6 +36,7 @@ struct FakeIo {
     written.clear();
     read_calls = 0;
     write_calls = 0;
+    poll_calls = 0;
   }
 
   static void feed(const std::string& chunk) { reads.push_back({chunk, 0}); }
@@ -70,8 +73,16 @@ struct FakeIo {
     return static_cast<ssize_t>(n);
   }
 
+  // The handle is ready at once: the next scripted step is the one that
+  // "arrived" while the caller slept.
+  static int poll(pollfd* fds, nfds_t count, int) {
+    ++poll_calls;
+    for (nfds_t i = 0; i < count; ++i) fds[i].revents = fds[i].events;
+    return static_cast<int>(count);
+  }
+
   static const sys::Calls& calls() {
-    static constexpr sys::Calls fake{read, write};
+    static constexpr sys::Calls fake{read, write, poll};
     return fake;
   }
 };

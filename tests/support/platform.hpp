@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/child_process.hpp"
+
 namespace tempconv::testing {
 
 // A new pipe: fds[0] the reading end, fds[1] the writing end. Throws on failure.
@@ -33,6 +35,17 @@ bool readable_within(int fd, int milliseconds);
 // A write to a pipe whose reader has gone fails with EPIPE in the test
 // process itself instead of ending it (SIGPIPE ignored where there is one).
 void let_broken_pipes_fail();
+
+// Makes every write of the child to a file past `bytes` fail (EFBIG), as a
+// full disk would for that one file: RLIMIT_FSIZE with SIGXFSZ ignored on
+// POSIX. False, and the options unchanged, where a child cannot be given
+// such a limit (Windows).
+bool limit_file_size(ChildOptions& options, long bytes);
+
+// A new folder of the test program's own, named tempconv-test-..., under
+// $TMPDIR (/tmp when that is unset or empty) on POSIX, under the user's
+// folder for temporary files on Windows. Throws when it cannot be made.
+std::string make_private_folder();
 
 // The tests run under Wine, which cannot stand in for Windows in every
 // respect (its console leaves the terminal's signal keys on, for one).

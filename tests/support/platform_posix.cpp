@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "support/must.hpp"
 
 namespace tempconv::testing {
@@ -33,6 +35,19 @@ bool readable_within(int fd, int milliseconds) {
 }
 
 void let_broken_pipes_fail() { ::signal(SIGPIPE, SIG_IGN); }
+
+bool limit_file_size(ChildOptions& options, long bytes) {
+  options.file_size_limit = bytes;
+  options.ignored_signals.push_back(SIGXFSZ);
+  return true;
+}
+
+std::string make_private_folder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/tempconv-test-XXXXXX";
+  must(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  return pattern;
+}
 
 bool running_under_wine() { return false; }
 

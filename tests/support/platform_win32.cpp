@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 namespace tempconv::testing {
@@ -60,6 +61,19 @@ bool readable_within(int fd, int milliseconds) {
 
 // Windows has no SIGPIPE: such a write fails by itself.
 void let_broken_pipes_fail() {}
+
+// Windows has no limit of the size of the files one process writes.
+bool limit_file_size(ChildOptions&, long) { return false; }
+
+// A name no one else holds: creating the folder fails when it is taken.
+std::string make_private_folder() {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::filesystem::path path =
+        base / ("tempconv-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt));
+    if (std::filesystem::create_directory(path)) return path.string();
+  }
+}
 
 // Wine's ntdll exports its version; Windows' own does not.
 bool running_under_wine() {

@@ -9,11 +9,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/must.hpp"
 
 namespace tempconv::testing {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -52,10 +56,20 @@ PtySession::PtySession(Body body, const PtyOptions& options) {
   }
   child.handles = {Handle::descriptor(slave_), Handle::descriptor(slave_), Handle::descriptor(slave_)};
   if (options.stdout_file) child.handles[1] = Handle::file(*options.stdout_file);
+  for (const int handle : options.closed_handles) child.handles.at(static_cast<std::size_t>(handle)) = Handle::closed();
+  // The child's handles share the slave's open file, and so its flags.
+  if (options.nonblocking) must(::fcntl(slave_, F_SETFL, O_NONBLOCK) == 0, "fcntl");
   child.session = Session::own_on_terminal;
   // The terminal stands for an xterm-like window, whatever ran the tests.
   child.set_env = {"TERM=xterm"};
-  child.set_env.insert(child.set_env.end(), options.extra_env.begin(), options.extra_env.end());
+  for (const std::string& entry : options.extra_env) {
+    if (entry.find('=') != std::string::npos) {
+      child.set_env.push_back(entry);
+      continue;
+    }
+    std::erase_if(child.set_env, [&](const std::string& set) { return set.rfind(entry + "=", 0) == 0; });
+    child.unset_env.push_back(entry);
+  }
   child.ignored_signals = options.ignored_signals;
   child_.emplace(child);
   must(::fcntl(master_, F_SETFL, O_NONBLOCK) == 0, "fcntl");
@@ -100,8 +114,12 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
 }
 
 bool PtySession::wait_for_output(std::string_view text, std::chrono::milliseconds timeout) {
+  return wait_for_output_from(0, text, timeout);
+}
+
+bool PtySession::wait_for_output_from(std::size_t from, std::string_view text, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (transcript_.find(text) == std::string::npos) {
+  while (transcript_.size() < from || transcript_.find(text, from) == std::string::npos) {
     if (Clock::now() >= deadline) return false;
     pump(std::chrono::milliseconds(std::min(milliseconds_left(deadline), 20)));
   }
@@ -125,6 +143,17 @@ void PtySession::watch(std::chrono::milliseconds how_long) {
 bool PtySession::running() { return child_->running(); }
 
 void PtySession::send_signal(int signal_number) { child_->send_signal(signal_number); }
+
+bool PtySession::wait_until_stopped(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!child_->stopped()) {
+    if (!child_->running() || Clock::now() >= deadline) return false;
+    pump(2ms);
+  }
+  return true;
+}
+
+pid_t PtySession::foreground_group() const { return ::tcgetpgrp(master_); }
 
 PtyEnd PtySession::finish(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -150,10 +179,22 @@ termios PtySession::mode() const {
   return mode;
 }
 
+void PtySession::set_mode(const termios& mode) { must(::tcsetattr(slave_, TCSANOW, &mode) == 0, "tcsetattr"); }
+
 int PtySession::pending_input() const {
   int count = 0;
   must(::ioctl(slave_, FIONREAD, &count) == 0, "FIONREAD");
   return count;
+}
+
+PtySession::Body shell_body() {
+  return [] {
+    ::setenv("PS1", std::string(kShellPrompt).c_str(), 1);
+    ::unsetenv("ENV");
+    char* argv[] = {const_cast<char*>("dash"), const_cast<char*>("-i"), nullptr};
+    ::execv("/bin/dash", argv);
+    return 127;
+  };
 }
 
 bool same_mode(const termios& a, const termios& b) {

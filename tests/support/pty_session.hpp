@@ -31,13 +31,13 @@
 
 namespace tempconv::testing {
 
-using namespace std::chrono_literals;
-
 struct PtyOptions {
   std::string executable = program_path();  // what runs, unless the session is given a body
   std::optional<std::string> stdout_file;   // handle 1 opened on this file (created, truncated)
-  std::vector<std::string> extra_env;       // NAME=value set in the child (TERM is xterm unless set here)
-  std::vector<int> ignored_signals;         // set to SIG_IGN in the child before the body runs
+  std::vector<std::string> extra_env;  // NAME=value set in the child, NAME alone unset (TERM is xterm unless set here)
+  std::vector<int> ignored_signals;    // set to SIG_IGN in the child before the body runs
+  std::vector<int> closed_handles;     // of 0, 1 and 2: closed in the child instead of the terminal
+  bool nonblocking = false;            // O_NONBLOCK set on the terminal, as a careless parent leaves it
 };
 
 using PtyEnd = ProcessEnd;
@@ -63,23 +63,35 @@ class PtySession {
 
   // Types `bytes` on the keyboard.
   void send(std::string_view bytes);
-  // Reads what the terminal shows until `text` has appeared in it.
-  bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout = 10s);
+  // Reads what the terminal shows until `text` has appeared in it (from
+  // the transcript's offset `from` on).
+  bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for_output_from(std::size_t from, std::string_view text,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads what the terminal shows until its mode satisfies `test`.
-  bool wait_for_mode(const std::function<bool(const termios&)>& test, std::chrono::milliseconds timeout = 10s);
+  bool wait_for_mode(const std::function<bool(const termios&)>& test,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads what the terminal shows for this long.
   void watch(std::chrono::milliseconds how_long);
   // The child has not ended yet.
   bool running();
   void send_signal(int signal_number);
+  // Reads what the terminal shows until the child has stopped (the child
+  // itself: a shell's jobs the shell reports).
+  bool wait_until_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The terminal's foreground process group: under a job-control shell,
+  // the job that is running in the foreground.
+  pid_t foreground_group() const;
   // Waits for the child's end (killing it after the timeout) and reads the
   // rest of what it showed.
-  PtyEnd finish(std::chrono::milliseconds timeout = 10s);
+  PtyEnd finish(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // Everything the terminal has shown so far.
   const std::string& transcript() const { return transcript_; }
-  // The terminal's mode now, and the one it started in.
+  // The terminal's mode now, and the one it started in; setting it, as a
+  // shell that repairs the mode behind a stopped job does.
   termios mode() const;
+  void set_mode(const termios& mode);
   const termios& initial_mode() const { return initial_mode_; }
   // Bytes typed that nobody has read yet.
   int pending_input() const;
@@ -93,6 +105,13 @@ class PtySession {
   std::string transcript_;
   termios initial_mode_{};
 };
+
+// A body that runs Debian's dash as an interactive shell with job control,
+// a shell that does not repair the terminal's mode behind a job it stopped
+// (bash does, so it would hide a run that leaves a changed mode behind).
+// Its prompt is kShellPrompt.
+inline constexpr std::string_view kShellPrompt = "dash$ ";
+PtySession::Body shell_body();
 
 // Terminal modes: equal in every field a program can set.
 bool same_mode(const termios& a, const termios& b);

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
+
+#include "support/platform.hpp"
 
 namespace tempconv::testing {
 
@@ -22,16 +23,10 @@ std::string read_file(const std::string& path) {
 
 namespace {
 
+// A private folder under the system's folder for temporary files.
 struct TempFolder {
   std::filesystem::path path;
-  // A folder no one else has: creating it fails when the name is taken.
-  TempFolder() {
-    std::random_device random;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    do {
-      path = base / ("tempconv-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(path));
-  }
+  TempFolder() : path(make_private_folder()) {}
   ~TempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);

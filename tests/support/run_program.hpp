@@ -18,7 +18,8 @@ Outcome run_program(const std::string& input);
 // Reads a whole file.
 std::string read_file(const std::string& path);
 
-// A fresh path in a private temporary folder, removed with the test binary's end.
+// A fresh path in a private temporary folder under $TMPDIR (or /tmp),
+// removed at the test program's normal end.
 std::string temp_path(const std::string& name);
 
 }  // namespace tempconv::testing

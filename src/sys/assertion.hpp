@@ -1,0 +1,36 @@
+// TEMPCONV_ASSERT: the internal preconditions of the program (table
+// indices, buffer bounds, results that an earlier step guarantees), checked
+// where they are relied on.
+//
+// The checks are on in builds without NDEBUG (Debug) and wherever the build
+// defines TEMPCONV_ASSERTIONS=1: the sanitizer build and the fuzz build do,
+// since their RelWithDebInfo flags define NDEBUG. In the optimised program
+// they compile to nothing, and the condition is not evaluated (it is only
+// named, so that its variables count as used).
+//
+//   TEMPCONV_ASSERT(n >= 0 && n <= 44);   // on failure, on handle 2:
+//   tempconv: internal check failed: src/streams/format_real.cpp:120: n >= 0 && n <= 44
+//   and then abort(), which ends the run with SIGABRT.
+#pragma once
+
+#if !defined(TEMPCONV_ASSERTIONS)
+#if defined(NDEBUG)
+#define TEMPCONV_ASSERTIONS 0
+#else
+#define TEMPCONV_ASSERTIONS 1
+#endif
+#endif
+
+namespace tempconv::sys {
+
+// Writes the line above with write_all and aborts. Allocates nothing.
+[[noreturn]] void assertion_failed(const char* condition, const char* file, int line) noexcept;
+
+}  // namespace tempconv::sys
+
+#if TEMPCONV_ASSERTIONS
+#define TEMPCONV_ASSERT(condition) \
+  ((condition) ? static_cast<void>(0) : ::tempconv::sys::assertion_failed(#condition, __FILE__, __LINE__))
+#else
+#define TEMPCONV_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
+#endif

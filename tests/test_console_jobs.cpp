@@ -1,0 +1,257 @@
+// The built program as a good citizen of a terminal shared with a shell:
+// job control during the key wait and at the start, standard handles that
+// are closed, a terminal left non-blocking.
+//
+// The job-control cases run under Debian's dash in the pseudo-terminal: it
+// puts each job in a process group of its own and does not repair the
+// terminal's mode behind a job it stopped, so a mode the program does not
+// give back shows. The test sends job-control signals to the job's process
+// group, as the terminal and the shell's kill do.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "support/child_process.hpp"
+#include "support/dialogue_texts.hpp"
+#include "support/pipe.hpp"
+#include "support/pty_session.hpp"
+#include "support/run_program.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tempconv::testing::ChildOptions;
+using tempconv::testing::ChildProcess;
+using tempconv::testing::describe_mode;
+using tempconv::testing::Handle;
+using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kPrompts;
+using tempconv::testing::kShellPrompt;
+using tempconv::testing::Pipe;
+using tempconv::testing::program_path;
+using tempconv::testing::PtyOptions;
+using tempconv::testing::PtySession;
+using tempconv::testing::same_mode;
+using tempconv::testing::shell_body;
+using tempconv::testing::visible;
+
+const std::string kClear = "\x1b[H\x1b[2J";
+const std::string kSecondPrompt = "Choose a value 1 or 2=";
+
+bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
+
+// A dash session in the terminal, driven line by line.
+class Shell {
+ public:
+  Shell() : session_(shell_body()) { EXPECT_TRUE(session_.wait_for_output(kShellPrompt)); }
+
+  PtySession& session() { return session_; }
+  std::size_t mark() const { return session_.transcript().size(); }
+  std::string since(std::size_t from) const { return session_.transcript().substr(from); }
+
+  // Types a command line and waits for what it shows and the next prompt.
+  // The line ends in LF, which ends a line whatever mode the terminal is in.
+  bool run(const std::string& line, const std::string& shows = "") {
+    const std::size_t from = mark();
+    session_.send(line + "\n");
+    if (!shows.empty() && !session_.wait_for_output_from(from, shows, 5s)) return false;
+    return session_.wait_for_output_from(from + line.size(), kShellPrompt, 5s);
+  }
+
+  // Starts the program in the foreground and answers both prompts.
+  void start_and_reach_key_wait() {
+    session_.send(std::string(program_path()) + "\r");
+    ASSERT_TRUE(session_.wait_for_output(kFirstPrompt)) << visible(session_.transcript());
+    session_.send("100\r1\r");
+    ASSERT_TRUE(session_.wait_for_mode(in_key_wait)) << visible(session_.transcript());
+    job_ = session_.foreground_group();
+    ASSERT_GT(job_, 0);
+  }
+
+  // Stops the job as the terminal's Ctrl-Z or kill -TSTP would (or with
+  // SIGSTOP), and waits for the shell to say so.
+  void stop_job(int signal_number) {
+    const std::size_t from = mark();
+    ASSERT_EQ(::kill(-job_, signal_number), 0);
+    ASSERT_TRUE(session_.wait_for_output_from(from, "Stopped", 5s)) << visible(since(from));
+    ASSERT_TRUE(session_.wait_for_output_from(from, kShellPrompt, 5s));
+  }
+
+  pid_t job() const { return job_; }
+
+  void expect_mode_as_at_start(const char* when) {
+    EXPECT_TRUE(same_mode(session_.mode(), session_.initial_mode()))
+        << when << "\nnow:    " << describe_mode(session_.mode())
+        << "\nbefore: " << describe_mode(session_.initial_mode());
+  }
+
+ private:
+  PtySession session_;
+  pid_t job_ = -1;
+};
+
+// Stopped during the key wait (kill -TSTP; Ctrl-Z itself is a key there):
+// the shell gets the mode back, so its prompt echoes and Enter works; after
+// `fg` the key wait takes its mode again and a key ends it.
+TEST(JobControl, StopGivesTheModeBackAndFgTakesItAgain) {
+  Shell shell;
+  shell.start_and_reach_key_wait();
+  shell.stop_job(SIGTSTP);
+  shell.expect_mode_as_at_start("while the run is stopped");
+  ASSERT_TRUE(shell.run("echo typed", "typed\r\n")) << "the shell's line did not work";
+
+  shell.session().send("fg\n");
+  ASSERT_TRUE(shell.session().wait_for_mode(in_key_wait, 5s)) << "no key-wait mode after fg";
+  shell.session().watch(100ms);
+  ASSERT_TRUE(shell.session().running());
+  shell.session().send("x");
+  ASSERT_TRUE(shell.run("echo status $?", "status 0"));
+  shell.expect_mode_as_at_start("after the run");
+}
+
+// SIGSTOP cannot be caught, so the mode stays the key wait's while stopped;
+// a shell that repairs the mode then (bash does) puts its own in. After `fg`
+// the key wait takes its mode again: the key needs no Enter and is not
+// echoed.
+TEST(JobControl, FgAfterAnUncatchableStopTakesTheModeAgain) {
+  Shell shell;
+  shell.start_and_reach_key_wait();
+  shell.stop_job(SIGSTOP);
+  shell.session().set_mode(shell.session().initial_mode());
+  shell.session().send("fg\n");
+  ASSERT_TRUE(shell.session().wait_for_mode(in_key_wait, 5s)) << "no key-wait mode after fg";
+  const std::size_t from = shell.mark();
+  shell.session().send("x");
+  ASSERT_TRUE(shell.run("echo status $?", "status 0"));
+  EXPECT_EQ(shell.since(from).find('x'), std::string::npos) << "the key was echoed";
+  shell.expect_mode_as_at_start("after the run");
+}
+
+// A stopped run killed the way job control kills it (SIGTERM, then SIGCONT
+// so that it can act on it; bash's kill %1): it ends at once by SIGTERM,
+// without stopping again on the way ("Stopped (tty output)") and with the
+// mode given back, even after SIGSTOP left the key wait's mode in place.
+class KilledWhileStopped : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileStopped, EndsAtOnceWithTheModeGivenBack) {
+  Shell shell;
+  shell.start_and_reach_key_wait();
+  shell.stop_job(GetParam());
+  ASSERT_EQ(::kill(-shell.job(), SIGTERM), 0);
+  ASSERT_EQ(::kill(-shell.job(), SIGCONT), 0);
+  shell.session().watch(300ms);
+  // dash reports the end at the next command.
+  const std::size_t from = shell.mark();
+  ASSERT_TRUE(shell.run("jobs; echo listed", "listed")) << visible(shell.since(from));
+  EXPECT_NE(shell.since(from).find("Terminated"), std::string::npos) << visible(shell.since(from));
+  EXPECT_EQ(shell.since(from).find("Stopped"), std::string::npos) << visible(shell.since(from));
+  shell.expect_mode_as_at_start("after the kill");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, KilledWhileStopped, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const auto& case_info) { return std::string(sigabbrev_np(case_info.param)); });
+
+// Started in the background (tempconv &): the shell's screen stays as it
+// is and the run stops before it clears it; `fg` clears it and the prompt
+// shows, ready for the number.
+TEST(JobControl, StartedInTheBackgroundClearsOnlyOnceInTheForeground) {
+  Shell shell;
+  ASSERT_TRUE(shell.run(std::string(program_path()) + " &"));
+  // Until the run has got as far as the clear, dash lists it as running.
+  bool stopped = false;
+  for (int attempt = 0; attempt < 50 && !stopped; ++attempt) {
+    const std::size_t from = shell.mark();
+    ASSERT_TRUE(shell.run("jobs; echo listed", "listed"));
+    stopped = shell.since(from).find("Stopped") != std::string::npos;
+    if (!stopped) shell.session().watch(100ms);
+  }
+  ASSERT_TRUE(stopped) << visible(shell.session().transcript());
+  EXPECT_EQ(shell.session().transcript().find(kClear), std::string::npos) << "the shell's screen was wiped";
+  EXPECT_EQ(shell.session().transcript().find(kFirstPrompt), std::string::npos);
+
+  const std::size_t before_fg = shell.mark();
+  shell.session().send("fg\n");
+  ASSERT_TRUE(shell.session().wait_for_output_from(before_fg, kClear + kFirstPrompt, 5s))
+      << visible(shell.since(before_fg));
+  shell.session().send("100\r1\r");
+  ASSERT_TRUE(shell.session().wait_for_mode(in_key_wait, 5s));
+  shell.session().send("x");
+  ASSERT_TRUE(shell.run("echo status $?", "status 0"));
+  shell.expect_mode_as_at_start("after the run");
+}
+
+// ---- standard handles and a non-blocking terminal ---------------------------
+
+// tempconv >&- and tempconv 2>&-: a closed handle stays closed. The prompts
+// and the result (or the overflow report) are lost, not shown on the
+// terminal through the descriptor the clear uses; the status says output
+// was lost (2) or overflow (3).
+TEST(StandardHandles, ClosedOutputIsNotTheTerminal) {
+  PtyOptions options;
+  options.closed_handles = {1};
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_for_output(kClear));
+  session.send("100\r1\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("x");
+  const auto end = session.finish();
+  EXPECT_EQ(end.status, 2);
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n"));
+}
+
+TEST(StandardHandles, ClosedErrorIsNotTheTerminal) {
+  PtyOptions options;
+  options.closed_handles = {2};
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send("1e38\r1\r");
+  const auto end = session.finish();
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + kFirstPrompt + "1e38\r\n1\r\n" + kSecondPrompt));
+}
+
+// A terminal left non-blocking by a parent: each read waits for its line
+// and the key wait for its key, as on any terminal.
+TEST(StandardHandles, NonBlockingTerminalStillWaits) {
+  PtyOptions options;
+  options.nonblocking = true;
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.watch(200ms);
+  ASSERT_TRUE(session.running()) << visible(session.transcript());
+  session.send("100\r");
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send("1\r");
+  ASSERT_TRUE(session.wait_for_output("Faranheit=212"));
+  session.watch(200ms);
+  ASSERT_TRUE(session.running()) << "the key wait ended without a key";
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+}
+
+// A pipe left non-blocking whose data comes late: the reads wait for it.
+TEST(StandardHandles, NonBlockingPipeWithLateInput) {
+  Pipe input;
+  ASSERT_EQ(::fcntl(input.read_end, F_SETFL, O_NONBLOCK), 0);
+  ChildOptions options;
+  options.handles[0] = Handle::descriptor(input.read_end);
+  ChildProcess child(options);
+  input.close_read();
+  std::this_thread::sleep_for(300ms);
+  // A run that gave up already has left no reader: EPIPE, not this test's death.
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string typed = "100\n1\n";
+  EXPECT_EQ(::write(input.write_end, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  input.close_write();
+  const auto outcome = child.finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, kPrompts + "Faranheit=212");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// X87Extended::raised() on its own: the conditions of both flag registers,
+// the x87 status word and the SSE status (the program's doubles and floats
+// are computed there on x86-64), and nothing else of the status word. On
+// 32-bit x86 raised() asks the C library for the SSE side; the same cases
+// hold there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "fpu/conditions.hpp"
+#include "fpu/extended_x87.hpp"
+#include "fpu/fp_environment.hpp"
+
+namespace {
+
+using tempconv::fpu::kDenormal;
+using tempconv::fpu::kDivideByZero;
+using tempconv::fpu::kInexact;
+using tempconv::fpu::X87Extended;
+
+class X87Flags : public ::testing::Test {
+ protected:
+  void SetUp() override { tempconv::fpu::establish_settings(); }
+  void TearDown() override { tempconv::fpu::restore_settings(); }
+};
+
+// Operands the compiler cannot fold, so each operation runs, and raises, here.
+volatile float subnormal_float = 0x1p-149f;
+volatile double one = 1.0;
+volatile double zero = 0.0;
+volatile double subnormal_double = 0x1p-1070;
+
+// Only the x87 unit: loading a subnormal float raises its denormal flag.
+TEST_F(X87Flags, AConditionOfTheX87UnitAlone) {
+  X87Extended::clear();
+  X87Extended x = X87Extended::widen(subnormal_float);
+  x.settle();
+  EXPECT_EQ(X87Extended::raised(), kDenormal);
+}
+
+// A division by zero in double precision: in the SSE unit on x86-64, in the
+// x87 unit where doubles are computed there; raised() sees it either way.
+TEST_F(X87Flags, AConditionOfTheDoubleArithmetic) {
+  X87Extended::clear();
+  volatile double quotient = one / zero;
+  (void)quotient;
+  EXPECT_EQ(X87Extended::raised(), kDivideByZero);
+  X87Extended::clear();
+  EXPECT_EQ(X87Extended::raised(), 0u);
+}
+
+// The SSE unit's denormal-operand flag is none of the conditions the C
+// library reports, and raised() leaves it out too; the x87 unit's is
+// reported (the first case).
+TEST_F(X87Flags, TheSseDenormalFlagIsLeftOut) {
+  X87Extended::clear();
+  volatile double twice = subnormal_double * 2.0;  // exact: no underflow, no inexact
+  (void)twice;
+#if defined(__SSE2_MATH__)
+  EXPECT_EQ(X87Extended::raised(), 0u);
+#else
+  EXPECT_EQ(X87Extended::raised(), kDenormal);
+#endif
+}
+
+// The status word holds more than the conditions: the condition codes C0 to
+// C3 (bits 8, 9, 10, 14), the stack top (11 to 13) and the stack-fault bit
+// (6), which comes with an invalid operation on a stack the program never
+// over- or underflows. Set all of them but the stack top and the error
+// summary (which would make the next instruction trap) through the saved
+// environment: raised() gives the two conditions set among them.
+TEST_F(X87Flags, TheRestOfTheStatusWordIsMaskedOut) {
+  X87Extended::clear();
+  unsigned char environment[28];
+  asm volatile("fnstenv %0" : "=m"(environment));
+  std::uint16_t status;
+  std::memcpy(&status, environment + 4, sizeof status);
+  status = static_cast<std::uint16_t>((status & 0x3800u) | 0x4700u | 0x0040u | kDenormal | kInexact);
+  std::memcpy(environment + 4, &status, sizeof status);
+  asm volatile("fldenv %0" ::"m"(environment));
+  EXPECT_EQ(X87Extended::raised(), kDenormal | kInexact);
+  // clear() empties the conditions; the condition codes and the stack-fault
+  // bit stay, and still count for nothing.
+  X87Extended::clear();
+  EXPECT_EQ(X87Extended::raised(), 0u);
+}
+
+}  // namespace
