@@ -12,6 +12,7 @@
 // and it switches the terminal out of line mode only at the program's first
 // console read, so keys typed before it are lost; the console's own tests
 // (test_console_win32) cover that code.
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -69,17 +70,14 @@ bool wait_for_text(PtySession& session, const std::string& text, std::chrono::mi
   return true;
 }
 
-// Types the first line once the program reads it. Wine drops what is typed
-// before the program's first console read, and nothing shows from outside
-// when that read begins; what Wine takes during a read it echoes at once, so
-// a line not echoed within a second was dropped, and it is typed again.
+// Types the first line once Wine has taken the terminal out of line mode.
+// Before that the terminal itself echoes what is typed and turns Enter into
+// a line feed, which Wine's line editing then takes for a character of the
+// line, not its end.
 bool type_first_line(PtySession& session, const std::string& line) {
-  const std::string echo = line.substr(0, line.find('\r'));
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    session.send(line);
-    if (wait_for_text(session, echo, 1s)) return true;
-  }
-  return false;
+  const bool raw = session.wait_for_mode([](const termios& mode) { return (mode.c_lflag & ICANON) == 0; }, kWineStart);
+  if (raw) session.send(line);
+  return raw;
 }
 
 void expect_terminal_given_back(const PtySession& session) {

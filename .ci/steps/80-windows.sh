@@ -31,11 +31,18 @@ x86_64-w64-mingw32-objdump -p "$build/tempconv.exe" | grep 'DLL Name' | tee "$bu
 [ "$(sort -u "$build/imports" | awk '{print $3}' | tr '\n' ' ')" = "KERNEL32.dll msvcrt.dll " ] ||
   fail "tempconv.exe imports more than KERNEL32 and msvcrt"
 
+echo "-- the Windows suite under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 echo "-- tempconv.exe in Wine's console on a pseudo-terminal (a native test program)"
 cmake -S . -B build-wine-console -DTEMPCONV_WERROR=ON -DTEMPCONV_WINE_PROGRAM="$PWD/$build/tempconv.exe"
 cmake --build build-wine-console -j "$jobs" --target test_console_wine
+# A wineserver that has run programs without a console (the test discovery
+# and the suite) no longer hands a new console the keys typed on its
+# terminal: start a fresh one for the console tests.
+wineserver -k
+wineserver -w
+wineserver -p
 build-wine-console/tests/test_console_wine
 tested=$SECONDS
 
