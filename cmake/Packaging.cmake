@@ -8,7 +8,6 @@
 # really links (so dpkg-dev and `file` must be installed to package); a
 # statically linked binary simply gets none.
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tempconv)
 set(CPACK_PACKAGE_VENDOR "tempconv maintainers")
 set(CPACK_PACKAGE_CONTACT "tempconv maintainers <maintainers@users.noreply.c-seed-6589b7b8.example>")
@@ -20,6 +19,18 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "2: Fahrenheit to Celsius), writes the result in single precision and"
        "waits for one key. It also runs with redirected input and output.")
 
+# On Windows: `cpack` makes tempconv-<version>-win64.zip, one folder holding
+# tempconv.exe (static, stripped: it needs only KERNEL32 and msvcrt) and
+# README.md.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,15 +1,13 @@
 // The built program, run through pipes and files as in redirected use: the
 // bytes on standard output, exactly, and the exit status.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "support/dialogue_texts.hpp"
 #include "support/pipe.hpp"
+#include "support/platform.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -137,12 +135,7 @@ TEST(EndToEnd, OutputToAFileHoldsExactlyTheDialogue) {
 
 TEST(EndToEnd, InputFromAFile) {
   const std::string path = tempconv::testing::temp_path("in");
-  {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "212 2", 5), 5);
-    ::close(fd);
-  }
+  std::ofstream(path, std::ios::binary) << "212 2";
   ChildOptions options;
   options.handles[0] = Handle::file(path);
   const auto outcome = run_child(options);
@@ -159,7 +152,8 @@ class Conversation {
   }
 
   void say(const std::string& text) {
-    ASSERT_EQ(::write(to_child_.write_end, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(tempconv::testing::write_to(to_child_.write_end, text.data(), text.size()),
+              static_cast<long>(text.size()));
   }
   void hang_up() { to_child_.close_write(); }
 
@@ -167,10 +161,9 @@ class Conversation {
   std::string hear(int ms) {
     std::string heard;
     for (;;) {
-      pollfd fd{from_child_.read_end, POLLIN, 0};
-      if (::poll(&fd, 1, ms) <= 0) return heard;
+      if (!tempconv::testing::readable_within(from_child_.read_end, ms)) return heard;
       char buffer[256];
-      const ssize_t n = ::read(from_child_.read_end, buffer, sizeof buffer);
+      const long n = tempconv::testing::read_from(from_child_.read_end, buffer, sizeof buffer);
       if (n <= 0) return heard;
       heard.append(buffer, static_cast<std::size_t>(n));
     }

@@ -5,16 +5,14 @@
 // output was lost, 3 with the report; it reports nothing about the devices
 // and never dies by a signal. Below the process, the same faults and
 // interrupted calls are injected through the system-call seam.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/dialogue.hpp"
 #include "fpu/fp_environment.hpp"
@@ -22,6 +20,7 @@
 #include "support/dialogue_texts.hpp"
 #include "support/fake_io.hpp"
 #include "support/pipe.hpp"
+#include "support/platform.hpp"
 #include "support/program_settings.hpp"
 #include "support/run_program.hpp"
 
@@ -29,16 +28,24 @@ namespace {
 
 using tempconv::testing::ChildOptions;
 using tempconv::testing::ChildProcess;
+using tempconv::testing::close_descriptor;
 using tempconv::testing::FakeIo;
 using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kOverflowReport;
 using tempconv::testing::kPrompts;
+using tempconv::testing::let_broken_pipes_fail;
+using tempconv::testing::make_pipe;
+using tempconv::testing::open_for_reading;
+using tempconv::testing::open_full_device;
+using tempconv::testing::open_null_device;
 using tempconv::testing::Outcome;
 using tempconv::testing::Pipe;
 using tempconv::testing::ProcessEnd;
+using tempconv::testing::read_from;
 using tempconv::testing::run_child;
 using tempconv::testing::temp_path;
+using tempconv::testing::write_to;
 
 // ---- the built program ----------------------------------------------------
 
@@ -85,20 +92,20 @@ ProcessEnd run_with(int in, int out, int err) {
 int open_input(const std::string& text) {
   const std::string path = temp_path("input");
   std::ofstream(path, std::ios::binary) << text;
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return open_for_reading(path);
 }
 
 // A pipe whose read end is already closed: every write fails with EPIPE.
 int pipe_without_reader() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  ::close(fds[0]);
+  make_pipe(fds);
+  close_descriptor(fds[0]);
   return fds[1];
 }
 
 class FailingStandardError : public ::testing::Test {
  protected:
-  void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
+  void SetUp() override { let_broken_pipes_fail(); }
 };
 
 TEST_F(FailingStandardError, TheReportStillEndsTheRunWithStatusThree) {
@@ -106,23 +113,27 @@ TEST_F(FailingStandardError, TheReportStillEndsTheRunWithStatusThree) {
     const char* name;
     int err;
   };
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int full = open_full_device();
   const int gone = pipe_without_reader();
-  ASSERT_GE(full, 0);
   ASSERT_GE(gone, 0);
-  const Case cases[] = {{"standard error closed", -1}, {"standard error full", full}, {"standard error gone", gone}};
+  std::vector<Case> cases = {{"standard error closed", -1}, {"standard error gone", gone}};
+  if (full >= 0) {
+    cases.push_back({"standard error full", full});
+  } else {
+    std::cout << "this system has no full device: the case of a full standard error is left out\n";
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int in = open_input("1e38\n1\n");
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = open_null_device();
     const ProcessEnd ends = run_with(in, null, c.err);
-    ::close(in);
-    ::close(null);
+    close_descriptor(in);
+    close_descriptor(null);
     EXPECT_EQ(ends.signal, 0) << "no death by SIGPIPE";
     EXPECT_EQ(ends.status, 3);
   }
-  ::close(full);
-  ::close(gone);
+  if (full >= 0) close_descriptor(full);
+  close_descriptor(gone);
 }
 
 TEST_F(FailingStandardError, ANormalRunNeverWritesToIt) {
@@ -131,13 +142,13 @@ TEST_F(FailingStandardError, ANormalRunNeverWritesToIt) {
   // or a failure it must not report.
   const int gone = pipe_without_reader();
   const int in = open_input("37\n1\n");
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int null = open_null_device();
   const ProcessEnd ends = run_with(in, null, gone);
   EXPECT_EQ(ends.signal, 0);
   EXPECT_EQ(ends.status, 0);
-  ::close(gone);
-  ::close(in);
-  ::close(null);
+  close_descriptor(gone);
+  close_descriptor(in);
+  close_descriptor(null);
 }
 
 TEST_F(FailingStandardError, StandardOutputWhoseReaderLeavesInTheMiddle) {
@@ -155,14 +166,14 @@ TEST_F(FailingStandardError, StandardOutputWhoseReaderLeavesInTheMiddle) {
   std::string first;
   char buffer[64];
   while (first.size() < kFirstPrompt.size()) {
-    const ssize_t n = ::read(from_program.read_end, buffer, sizeof buffer);
+    const long n = read_from(from_program.read_end, buffer, sizeof buffer);
     if (n <= 0) break;
     first.append(buffer, static_cast<std::size_t>(n));
   }
   EXPECT_EQ(first, kFirstPrompt);
   from_program.close_read();
   const std::string input = "37\n1\nk";
-  EXPECT_EQ(::write(to_program.write_end, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  EXPECT_EQ(write_to(to_program.write_end, input.data(), input.size()), static_cast<long>(input.size()));
   to_program.close_write();
 
   const Outcome outcome = child.finish();

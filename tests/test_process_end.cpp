@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <csignal>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "support/dialogue_texts.hpp"
 #include "support/pipe.hpp"
+#include "support/platform.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -81,8 +82,7 @@ ChildOptions with_output(const char* input, Output output, Pipe& no_reader) {
       // The prompts fit, the result of the end-of-process flush does not:
       // only that last write fails (EFBIG, SIGXFSZ ignored).
       options.handles[1] = Handle::file(tempconv::testing::temp_path("limited-out"));
-      options.file_size_limit = static_cast<long>(kPrompts.size());
-      options.ignored_signals = {SIGXFSZ};
+      (void)tempconv::testing::limit_file_size(options, static_cast<long>(kPrompts.size()));
       break;
   }
   return options;
@@ -117,7 +117,12 @@ TEST(ProcessEnd, NormalEndStatuses) {
       {"abc\n", Output::closed, 1},
       {"37\n", Output::reader_gone, 1},
   };
+  ChildOptions probe;
+  const bool can_limit = tempconv::testing::limit_file_size(probe, 1);
+  if (!can_limit)
+    std::cout << "a child's file size cannot be limited here: the rows of a file that fills are left out\n";
   for (const auto& c : cases) {
+    if (c.output == Output::file_that_holds_only_the_prompts && !can_limit) continue;
     SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::string(c.input)) << " output "
                                       << static_cast<int>(c.output));
     Pipe no_reader;

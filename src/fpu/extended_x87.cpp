@@ -11,7 +11,7 @@ std::uint32_t X87Extended::truncate_by_control_word() const {
 unsigned X87Extended::raised_by_library() {
   std::uint16_t status;
   asm volatile("fnstsw %0" : "=m"(status)::"memory");
-  const auto sse = static_cast<unsigned>(std::fetestexcept(FE_ALL_EXCEPT));
+  const auto sse = static_cast<unsigned>(std::fetestexcept(kSseConditions));
   return (status | sse) & kAllConditions & ~kStackFault;
 }
 

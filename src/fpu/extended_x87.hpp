@@ -93,8 +93,10 @@ class X87Extended {
     std::uint32_t sse;
     asm volatile("fnstsw %0" : "=a"(status)::"memory");
     asm volatile("stmxcsr %0" : "=m"(sse)::"memory");
-    // As fetestexcept reads them: the SSE denormal flag is not one of FE_ALL_EXCEPT.
-    return (status | (sse & FE_ALL_EXCEPT)) & kAllConditions & ~kStackFault;
+    // The five IEEE conditions of the SSE unit, not its denormal flag (bit 1),
+    // which compiled double and float code raises on its own; MinGW's
+    // FE_ALL_EXCEPT takes that flag in, glibc's does not, so it is spelled out.
+    return (status | (sse & kSseConditions)) & kAllConditions & ~kStackFault;
 #else
     return raised_by_library();
 #endif
@@ -102,6 +104,7 @@ class X87Extended {
   static void clear();
 
  private:
+  static constexpr std::uint32_t kSseConditions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
   explicit X87Extended(long double v) : v_(v) {}
 
   // The 80 bits of a long double: the significand in the low eight bytes,

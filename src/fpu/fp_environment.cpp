@@ -10,6 +10,9 @@ namespace {
 
 struct SavedEnvironment {
   std::fenv_t env;
+  // The SSE control/status register, kept apart from env: MinGW's fegetenv
+  // leaves it out and its fesetenv does not put it back.
+  unsigned mxcsr;
   bool saved;
 };
 
@@ -21,6 +24,9 @@ SavedEnvironment saved_environment{};
 void establish_settings() {
   if (!saved_environment.saved) {
     std::fegetenv(&saved_environment.env);
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("stmxcsr %0" : "=m"(saved_environment.mxcsr));
+#endif
     saved_environment.saved = true;
   }
 #if defined(__x86_64__) || defined(__i386__)
@@ -40,6 +46,9 @@ void establish_settings() {
 void restore_settings() {
   if (!saved_environment.saved) return;
   std::fesetenv(&saved_environment.env);
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("ldmxcsr %0" ::"m"(saved_environment.mxcsr));
+#endif
 }
 
 }  // namespace tempconv::fpu

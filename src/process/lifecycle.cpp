@@ -1,26 +1,14 @@
 #include "process/lifecycle.hpp"
 
-#include <csignal>
-
 #include "app/dialogue.hpp"
 #include "console/console.hpp"
 #include "fpu/fp_environment.hpp"
+#include "process/broken_pipes.hpp"
 #include "streams/streams.hpp"
 
 namespace tempconv::process {
 
 namespace {
-
-// A write to a pipe whose reader has gone must fail like any other write
-// (the stream's failed state), not end the process by a signal. Ignored for
-// the rest of the run: the last write is the end-of-process flush, so a
-// disposition put back after it could change nothing.
-void ignore_broken_pipes() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-}
 
 void start() {
   streams::set_up();

@@ -1,6 +1,5 @@
 #include "streams/streams.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,11 +146,7 @@ constinit OutStream cerr(stderr_device, &cout, true);
 constinit OutStream clog(stderr_device, &cout, false);
 constinit InStream cin(STDIN_FILENO, sys::kSystemCalls, &cout);
 
-void set_up() {
-  struct stat status {};
-  const bool character_device = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
-  cout.set_unit_buffered(character_device);
-}
+void set_up() { cout.set_unit_buffered(sys::is_character_device(STDOUT_FILENO)); }
 
 bool end_of_process_flush() {
   clog.flush();

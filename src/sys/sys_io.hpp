@@ -18,9 +18,22 @@ struct Calls {
   int (*poll)(pollfd* fds, nfds_t count, int timeout_milliseconds);
 };
 
-// ::read, ::write and ::poll.
-inline constexpr Calls kSystemCalls{::read, ::write, ::poll};
+// The platform's own calls: ::read, ::write and ::poll on POSIX
+// (sys_io_posix.cpp); ReadFile and WriteFile on the standard handles on
+// Windows (sys_io_win32.cpp), where a handle is never non-blocking and the
+// wait is never needed. Both report failures through errno, as POSIX does,
+// so the retry rules below are the same everywhere.
+ssize_t system_read(int fd, void* buffer, std::size_t count);
+ssize_t system_write(int fd, const void* buffer, std::size_t count);
+int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
+
+inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
 inline const Calls& system_calls() { return kSystemCalls; }
+
+// True when `fd` is a character device: a terminal or console, the null
+// device, a serial line; false for files and pipes, and when the query
+// itself fails.
+bool is_character_device(int fd);
 
 // Up to `count` bytes, retried while interrupted. A handle left non-blocking
 // by whoever started the program (EAGAIN) has simply nothing yet: the call

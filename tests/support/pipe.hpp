@@ -1,12 +1,9 @@
 // A pipe for tests that hand one end to a child or to a routine under test.
-// Both ends are close-on-exec, so a child gets only the copy it is given as
-// a handle; both are closed with the object.
+// Neither end is inherited (close-on-exec), so a child gets only the copy
+// it is given as a handle; both are closed with the object.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "support/must.hpp"
+#include "support/platform.hpp"
 
 namespace tempconv::testing {
 
@@ -16,7 +13,7 @@ struct Pipe {
 
   Pipe() {
     int fds[2];
-    must(::pipe2(fds, O_CLOEXEC) == 0, "pipe2");
+    make_pipe(fds);
     read_end = fds[0];
     write_end = fds[1];
   }
@@ -32,7 +29,7 @@ struct Pipe {
 
  private:
   static void close_end(int& fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) close_descriptor(fd);
     fd = -1;
   }
 };

@@ -1,12 +1,10 @@
 #include "support/run_program.hpp"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "support/must.hpp"
+#include "support/platform.hpp"
 
 namespace tempconv::testing {
 
@@ -25,15 +23,10 @@ std::string read_file(const std::string& path) {
 
 namespace {
 
-// A private folder under $TMPDIR (/tmp when that is unset or empty).
+// A private folder under the system's folder for temporary files.
 struct TempFolder {
   std::filesystem::path path;
-  TempFolder() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/tempconv-test-XXXXXX";
-    must(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    path = pattern;
-  }
+  TempFolder() : path(make_private_folder()) {}
   ~TempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The Windows build (MinGW-w64, static) and the whole Windows test suite
+# under Wine, then the ZIP package, unpacked and run: the same bytes and
+# statuses as on Linux. Needs only what .ci/packages installs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+jobs=$(nproc)
+start=$SECONDS
+build=build-windows
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Wine's own prefix inside the build folder, made before the build: the
+# test discovery already runs the test programs. One wineserver stays up
+# for the whole step, so that no test waits for Wine's services to wind
+# down; it is stopped on every way out.
+export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wineboot --init
+
+cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+cmake --build "$build" -j "$jobs"
+built=$SECONDS
+x86_64-w64-mingw32-objdump -p "$build/tempconv.exe" | grep 'DLL Name' | tee "$build/imports"
+[ "$(sort -u "$build/imports" | awk '{print $3}' | tr '\n' ' ')" = "KERNEL32.dll msvcrt.dll " ] ||
+  fail "tempconv.exe imports more than KERNEL32 and msvcrt"
+
+echo "-- the Windows suite under Wine"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "-- tempconv.exe in Wine's console on a pseudo-terminal (a native test program)"
+cmake -S . -B build-wine-console -DTEMPCONV_WERROR=ON -DTEMPCONV_WINE_PROGRAM="$PWD/$build/tempconv.exe"
+cmake --build build-wine-console -j "$jobs" --target test_console_wine
+# A wineserver that has run programs without a console (the test discovery
+# and the suite) no longer hands a new console the keys typed on its
+# terminal: start a fresh one for the console tests.
+wineserver -k
+wineserver -w
+wineserver -p
+build-wine-console/tests/test_console_wine
+tested=$SECONDS
+
+echo "-- cpack: the ZIP package"
+rm -f "$build"/tempconv-*-win64.zip
+(cd "$build" && cpack -G ZIP)
+zips=("$build"/tempconv-*-win64.zip)
+[ "${#zips[@]}" -eq 1 ] && [ -f "${zips[0]}" ] || fail "expected one ZIP, found: ${zips[*]}"
+scratch=$(mktemp -d)
+trap 'wineserver -k || true; rm -rf "$scratch"' EXIT
+(cd "$scratch" && cmake -E tar xf "$OLDPWD/${zips[0]}")
+folder=$(basename "${zips[0]}" .zip)
+[ "$(cd "$scratch/$folder" && ls)" = "$(printf 'README.md\ntempconv.exe')" ] ||
+  fail "the ZIP holds: $(cd "$scratch/$folder" && ls)"
+cmp "$scratch/$folder/README.md" README.md || fail "the ZIP's README.md is not README.md"
+
+exe=$scratch/$folder/tempconv.exe
+printf '37\n1\n' | wine "$exe" >"$scratch/out" 2>"$scratch/err" || fail "packaged tempconv.exe: status $?"
+printf 'Enter the temperature=Choose a value 1 or 2=Faranheit=98.599998' | cmp - "$scratch/out" ||
+  fail "packaged tempconv.exe: wrong output: $(od -c "$scratch/out")"
+[ ! -s "$scratch/err" ] || fail "packaged tempconv.exe wrote to standard error: $(cat "$scratch/err")"
+status=0
+printf '1e38\n1\n' | wine "$exe" >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 3 ] || fail "packaged tempconv.exe: overflow gave status $status, not 3"
+printf 'Floating point error: Overflow.\r\nAbnormal program termination\r\n' | cmp - "$scratch/err" ||
+  fail "packaged tempconv.exe: wrong overflow report: $(od -c "$scratch/err")"
+echo "${zips[0]} unpacks and runs the dialogue and the overflow report"
+
+echo "windows: $((SECONDS - start)) s (build $((built - start)) s, tests $((tested - built)) s)"
