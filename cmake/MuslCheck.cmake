@@ -1,5 +1,6 @@
-# For the static musl build (cmake/toolchains/x86_64-linux-musl.cmake):
-# every standard header that src/ includes must compile on musl's C headers
+# For the static musl build (cmake/toolchains/x86_64-linux-musl.cmake),
+# included once the program's targets exist: every standard header that the
+# program's sources include must compile on musl's C headers
 # and link without the C++ library. A header that needs the C++ library's
 # compiled parts (its locale, as <string>, <iterator> and <chrono> do)
 # fails here with its name, not later in the middle of the build.
@@ -12,15 +13,40 @@ if(TEMPCONV_SANITIZE)
   message(FATAL_ERROR "The sanitizers need glibc: configure the musl build without TEMPCONV_SANITIZE")
 endif()
 
-file(GLOB_RECURSE tempconv_sources ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.hpp)
-set(tempconv_headers "")
-foreach(source IN LISTS tempconv_sources)
-  file(STRINGS ${source} lines REGEX "^#include <[^>]+>")
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^#include <([^>]+)>.*" "\\1" header "${line}")
-    list(APPEND tempconv_headers ${header})
+# The sources this build compiles into the program (the platform files
+# CMake chose, not the other platforms'), and every header of src/ they
+# include, followed from include to include.
+set(pending "")
+foreach(target IN ITEMS tempconv ${TEMPCONV_LAYERS})
+  if(NOT target STREQUAL "tempconv")
+    set(target tempconv_${target})
+  endif()
+  get_target_property(target_sources ${target} SOURCES)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS target_sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source ${target_dir}/${source})
+    endif()
+    list(APPEND pending ${source})
   endforeach()
 endforeach()
+set(seen "")
+set(tempconv_headers "")
+while(pending)
+  list(POP_FRONT pending source)
+  if(source IN_LIST seen OR NOT EXISTS "${source}")
+    continue()
+  endif()
+  list(APPEND seen ${source})
+  file(STRINGS ${source} lines REGEX "^#include [<\"]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#include <([^>]+)>")
+      list(APPEND tempconv_headers ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^#include \"([^\"]+)\"")
+      list(APPEND pending ${PROJECT_SOURCE_DIR}/src/${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endwhile()
 list(REMOVE_DUPLICATES tempconv_headers)
 list(SORT tempconv_headers)
 
@@ -41,7 +67,7 @@ function(tempconv_musl_probe variable)
   set(${variable}_OUTPUT "${output}" PARENT_SCOPE)
 endfunction()
 
-message(CHECK_START "Checking that the headers src/ includes build on musl without the C++ library")
+message(CHECK_START "Checking that the headers of the program's sources build on musl without the C++ library")
 tempconv_musl_probe(all_work ${tempconv_headers})
 if(all_work)
   list(JOIN tempconv_headers " " tempconv_headers_text)

@@ -26,7 +26,7 @@ echo "-- the configure check rejects a header that needs the C++ library"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$scratch"
-printf '#pragma once\n#include <string>\n' >"$scratch/src/app/needs_the_library.hpp"
+sed -i '1i #include <string>' "$scratch/src/app/dialogue.hpp"
 if cmake -S "$scratch" -B "$scratch/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$scratch/log" 2>&1; then
   echo "FAIL: the musl build configured with <string> in src/" >&2
   exit 1
