@@ -24,7 +24,7 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 wineboot --init
 
-cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 x86_64-w64-mingw32-objdump -p "$build/tempconv.exe" | grep 'DLL Name' | tee "$build/imports"
