@@ -12,20 +12,26 @@
 //
 // With --check[=N] it instead compares format_real with the literal
 // reference implementation on every N-th float bit pattern (default 97) plus
-// every pattern of a few whole binades, at precisions 0 and 1..10.
+// every pattern of a few whole binades, at precisions 0 and 1..10; --check=1
+// compares all 2^32 patterns. --threads=K spreads the patterns over K
+// threads (default: every core), --precisions=6,0,1 takes only those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/conversion.hpp"
@@ -275,51 +281,159 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // ---- the long comparison with the reference ---------------------------------
 
-bool same_text(std::uint32_t bits, int precision) {
-  const float v = std::bit_cast<float>(bits);
-  const auto fast = format_real(v, precision);
-  const auto slow = tempconv::reference::reference_format_real(v, precision);
-  if (fast.view() == slow.view()) return true;
-  std::printf("MISMATCH %a (0x%08X) precision %d: \"%.*s\", reference \"%.*s\"\n", static_cast<double>(v), bits,
-              precision, static_cast<int>(fast.length), fast.chars, static_cast<int>(slow.length), slow.chars);
-  return false;
+struct CheckOptions {
+  std::uint32_t stride = 97;
+  std::vector<int> precisions;  // empty: 0 to kMaxPrecision
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+};
+
+// One piece of the pattern space: the patterns begin, begin + step, ...
+// below end, each also with the sign bit set when `both_signs`.
+struct Piece {
+  std::uint64_t begin;
+  std::uint64_t end;
+  std::uint32_t step;
+  bool both_signs;
+};
+
+constexpr std::uint64_t kPatternsPerPiece = 1u << 16;
+
+void add_pieces(std::vector<Piece>& pieces, std::uint64_t begin, std::uint64_t end, std::uint32_t step,
+                bool both_signs) {
+  const std::uint64_t span = kPatternsPerPiece * step;
+  for (std::uint64_t at = begin; at < end; at += span)
+    pieces.push_back({at, std::min(end, at + span), step, both_signs});
 }
 
-int check_against_reference(std::uint32_t stride) {
-  tempconv::fpu::establish_settings();
-  unsigned long long compared = 0;
-  unsigned long long mismatches = 0;
-  auto compare = [&](std::uint32_t bits) {
-    for (int precision = 0; precision <= tempconv::streams::kMaxPrecision; ++precision) {
-      ++compared;
-      if (!same_text(bits, precision) && ++mismatches > 20) std::exit(1);
-    }
-  };
-  // Every stride-th pattern of both signs; zero and subnormals included.
-  for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += stride) {
-    compare(static_cast<std::uint32_t>(bits));
-    compare(static_cast<std::uint32_t>(bits) | 0x80000000u);
+// Stride 1: all 2^32 patterns, infinities and NaNs included. A larger
+// stride: every stride-th pattern below infinity, of both signs, zero and
+// subnormals included, and every pattern of a few whole binades: around 1
+// (the temperatures' neighbourhood), around the notation bounds 1e-4 and
+// 2^24, and the top one.
+std::vector<Piece> pattern_pieces(std::uint32_t stride) {
+  std::vector<Piece> pieces;
+  if (stride <= 1) {
+    add_pieces(pieces, 0, std::uint64_t{1} << 32, 1, false);
+    return pieces;
   }
-  // Whole binades: around 1 (the temperatures' neighbourhood), around the
-  // notation bounds 1e-4 and 2^24, and the top one.
-  for (std::uint32_t biased : {113u, 127u, 133u, 150u, 151u, 254u}) {
-    for (std::uint32_t fraction = 0; fraction < (1u << 23); ++fraction) compare((biased << 23) | fraction);
+  add_pieces(pieces, 0, 0x7F800000u, stride, true);
+  for (std::uint64_t biased : {113u, 127u, 133u, 150u, 151u, 254u}) {
+    add_pieces(pieces, biased << 23, (biased + 1) << 23, 1, false);
   }
-  tempconv::fpu::restore_settings();
-  std::printf("%llu texts compared with the reference, %llu different\n", compared, mismatches);
-  return mismatches == 0 ? 0 : 1;
+  return pieces;
 }
+
+// "6,0,1" into its precisions; false unless each lies in 0..kMaxPrecision.
+bool parse_precisions(const char* text, std::vector<int>& precisions) {
+  for (const char* at = text;;) {
+    char* end = nullptr;
+    const long p = std::strtol(at, &end, 10);
+    if (end == at || p < 0 || p > tempconv::streams::kMaxPrecision) return false;
+    precisions.push_back(static_cast<int>(p));
+    if (*end == '\0') return true;
+    if (*end != ',') return false;
+    at = end + 1;
+  }
+}
+
+class ReferenceCheck {
+ public:
+  explicit ReferenceCheck(const CheckOptions& options) : options_(options), pieces_(pattern_pieces(options.stride)) {
+    if (options_.precisions.empty()) {
+      for (int p = 0; p <= tempconv::streams::kMaxPrecision; ++p) options_.precisions.push_back(p);
+    }
+  }
+
+  int run() {
+    const auto started = std::chrono::steady_clock::now();
+    // The workers start from this thread's settings and put them in again,
+    // as the program does at its start.
+    tempconv::fpu::establish_settings();
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < options_.threads; ++t) workers.emplace_back([this] { work(); });
+    for (std::thread& worker : workers) worker.join();
+    tempconv::fpu::restore_settings();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf(
+        "%llu texts compared with the reference, %llu different (%zu precisions, stride %u, %u threads, %.1f s)\n",
+        static_cast<unsigned long long>(compared_), static_cast<unsigned long long>(mismatches_),
+        options_.precisions.size(), options_.stride, options_.threads, seconds);
+    return mismatches_ == 0 && !stopped_ ? 0 : 1;
+  }
+
+ private:
+  void work() {
+    tempconv::fpu::establish_settings();
+    std::uint64_t compared = 0;
+    for (std::size_t i; !stopped_ && (i = next_piece_++) < pieces_.size();) {
+      const Piece& piece = pieces_[i];
+      for (std::uint64_t bits = piece.begin; bits < piece.end; bits += piece.step) {
+        compared += compare(static_cast<std::uint32_t>(bits));
+        if (piece.both_signs) compared += compare(static_cast<std::uint32_t>(bits) | 0x80000000u);
+      }
+      report_progress(i);
+    }
+    compared_ += compared;
+  }
+
+  std::uint64_t compare(std::uint32_t bits) {
+    const float v = std::bit_cast<float>(bits);
+    for (const int precision : options_.precisions) {
+      const auto fast = format_real(v, precision);
+      const auto slow = tempconv::reference::reference_format_real(v, precision);
+      if (fast.view() != slow.view()) mismatch(bits, precision, fast.view(), slow.view());
+    }
+    return options_.precisions.size();
+  }
+
+  void mismatch(std::uint32_t bits, int precision, std::string_view fast, std::string_view slow) {
+    const std::lock_guard<std::mutex> hold(print_lock_);
+    std::printf("MISMATCH %a (0x%08X) precision %d: \"%.*s\", reference \"%.*s\"\n",
+                static_cast<double>(std::bit_cast<float>(bits)), bits, precision, static_cast<int>(fast.size()),
+                fast.data(), static_cast<int>(slow.size()), slow.data());
+    if (++mismatches_ > 20) stopped_ = true;
+  }
+
+  // A line on standard error at every 64th of the pieces, for long runs.
+  void report_progress(std::size_t piece) {
+    const std::size_t done = ++pieces_done_;
+    if (pieces_.size() < 64 || done % (pieces_.size() / 64) != 0) return;
+    const std::lock_guard<std::mutex> hold(print_lock_);
+    std::fprintf(stderr, "%zu of %zu pieces (last 0x%08llX)\n", done, pieces_.size(),
+                 static_cast<unsigned long long>(pieces_[piece].begin));
+  }
+
+  CheckOptions options_;
+  std::vector<Piece> pieces_;
+  std::atomic<std::size_t> next_piece_{0};
+  std::atomic<std::size_t> pieces_done_{0};
+  std::atomic<std::uint64_t> compared_{0};
+  std::atomic<std::uint64_t> mismatches_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex print_lock_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckOptions check;
+  bool checking = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--check") return check_against_reference(97);
+    if (arg == "--check") checking = true;
     if (arg.starts_with("--check=")) {
-      return check_against_reference(static_cast<std::uint32_t>(std::strtoul(argv[i] + 8, nullptr, 10)));
+      checking = true;
+      check.stride = static_cast<std::uint32_t>(std::strtoul(argv[i] + 8, nullptr, 10));
+    }
+    if (arg.starts_with("--threads="))
+      check.threads = static_cast<unsigned>(std::max(1ul, std::strtoul(argv[i] + 10, nullptr, 10)));
+    if (arg.starts_with("--precisions=") && !parse_precisions(argv[i] + 13, check.precisions)) {
+      std::fprintf(stderr, "--precisions takes a list such as 6,0,1 of precisions from 0 to %d\n",
+                   tempconv::streams::kMaxPrecision);
+      return 2;
     }
   }
+  if (checking) return ReferenceCheck(check).run();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fpu/fp_environment.hpp"
+#include "support/dialogue_differential.hpp"
 #include "support/extended_differential.hpp"
 
 namespace {
@@ -76,5 +78,32 @@ TEST_P(ExtendedDifferential, SoftTypeGivesTheBitsAndConditionsOfTheX87) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ExtendedDifferential, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family>& p) { return family_name(p.param); });
+
+// The dialogue's arithmetic (9T, b/5 + 32, T - 32, 5c/9, each stored, the
+// conditions after each) for a sample of the values of T: the edges of each
+// step and every 65521st pattern, of both signs. dialogue_sweep takes all
+// 2^32 of them.
+TEST(DialogueArithmetic, SoftTypeGivesTheX87ResultsAndConditionsForEachT) {
+  tempconv::fpu::establish_settings();
+  std::vector<std::uint32_t> values = {
+      0x00000000, 0x00000001, 0x007FFFFF, 0x00800000,  // zero, subnormals, the smallest normal
+      0x42140000, 0xC2B00000, 0x42000000, 0x42000001,  // 37, -88, 32 (c = 0), just above it
+      0x41FFFFFF, 0x3F800000, 0x4B800000, 0x4B800001,  // just below 32, 1, 2^24, past it
+      0x7DE38E38, 0x7DE38E39, 0x7F7FFFFF,              // 9T the largest finite, the first overflow, the largest
+      0x7F800000, 0x7F800001, 0x7FC00000, 0x7FFFFFFF,  // infinity, signalling and quiet NaNs
+  };
+  for (std::size_t i = 0, n = values.size(); i < n; ++i) values.push_back(values[i] | 0x80000000u);
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 65521)
+    values.push_back(static_cast<std::uint32_t>(bits));
+  unsigned reported = 0;
+  for (const std::uint32_t T : values) {
+    const DialogueComparison c = compare_dialogue(T);
+    EXPECT_TRUE(c.same) << c.described;
+    reported += c.reported ? 1 : 0;
+  }
+  // The overflow of 9T and the NaNs' invalid operation are among them.
+  EXPECT_GT(reported, 0u);
+  tempconv::fpu::restore_settings();
+}
 
 }  // namespace

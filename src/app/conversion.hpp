@@ -19,4 +19,22 @@ float celsius_of(float c);        // C = (c x 5) / 9
 // Exact comparison of a single-precision choice with a whole number.
 bool chooses(float a, unsigned choice);
 
+// The same steps over any type that keeps the extended contract
+// (fpu/extended_contract.hpp). The functions above are these over
+// fpu::Extended; a build of them over the other type (the software one
+// beside the x87 unit) must give the same bits and the same conditions.
+template <typename E>
+struct ConversionSteps {
+  static float nine_times(float T) { return (E::from_uint(9) * E::widen(T)).to_float(); }
+  static float fahrenheit_of(float b) {
+    const E quotient = E::widen(b) / E::from_uint(5);
+    return (quotient + E::from_uint(32)).to_float();
+  }
+  static float minus_thirty_two(float T) { return (E::widen(T) - E::from_uint(32)).to_float(); }
+  static float celsius_of(float c) {
+    const E product = E::widen(c) * E::from_uint(5);
+    return (product / E::from_uint(9)).to_float();
+  }
+};
+
 }  // namespace tempconv::app
