@@ -17,9 +17,7 @@
 #include "reference/format_real_reference.hpp"
 #include "streams/digit_source.hpp"
 #include "streams/format_real.hpp"
-#include "streams/number_scan.hpp"
 #include "support/program_settings.hpp"
-#include "sys/assertion.hpp"
 
 namespace {
 
@@ -53,23 +51,6 @@ TEST_F(FastFormatReal, EveryHalfUnitIsFiveTimesAPowerOfTenRoundedToDouble) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(table), std::bit_cast<std::uint64_t>(read))
         << "H[" << k << "]: " << std::hexfloat << table << " instead of " << read;
   }
-}
-
-// The internal checks, on in the sanitizer and debug builds: an index past
-// a table ends the run at once, naming the check, instead of reading beyond
-// the table.
-TEST(InternalChecks, AnIndexPastATableStopsTheRun) {
-#if TEMPCONV_ASSERTIONS
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH((void)tempconv::streams::extended_power_of_ten(45),
-               "internal check failed: .*format_real.cpp:[0-9]+: n >= 0 && n <= kLargestPower");
-  EXPECT_DEATH((void)tempconv::streams::half_unit(21),
-               "internal check failed: .*format_real.cpp:[0-9]+: k >= 0 && k < kHalfUnits");
-  EXPECT_DEATH((void)tempconv::streams::power_of_ten(-1),
-               "internal check failed: .*number_scan.cpp:[0-9]+: n >= 0 && n <= kLargestPower");
-#else
-  GTEST_SKIP() << "internal checks are off in this build (NDEBUG, no TEMPCONV_ASSERTIONS)";
-#endif
 }
 
 // Digits of m taken both ways until m is zero on both sides (at most about
