@@ -83,6 +83,24 @@ const KeyCase kKeys[] = {
     {"osc_ended_by_st", "\x1b]0;t\xc3\xa9\x1b\\x", 0, 1},
     {"dcs_ended_by_st", "\x1bP1$r0m\x1b\\x", 0, 1},
     {"osc_cancelled", "\x1b]0;ab\x18x", 0, 1},
+    // A UTF-8 character cut off after some of its continuation bytes is
+    // one key with a two-part code, not its lead byte's code; the byte that
+    // cut it off went with it.
+    {"utf8_three_bytes_cut_after_one", "\xe2\x82x", 0, 0},
+    {"utf8_four_bytes_cut_after_two", "\xf0\x9f\x98", 0},
+    // The end marker of a paste is matched afresh after a near miss, and an
+    // ESC in the text may start it.
+    {"bracketed_paste_with_a_partial_end_marker", "\x1b[200~\x1b[2a01~b\x1b[201~x", 0, 1},
+    {"bracketed_paste_with_escape_before_the_marker", "\x1b[200~\x1b[20\x1b[201~x", 0, 1},
+    // Text longer than a key may be: a title, a colour answer, a paste.
+    {"osc_longer_than_a_key", "\x1b]0;" + std::string(100, 't') + "\x07x", 0, 1},
+    {"dcs_longer_than_a_key", "\x1bP1$r" + std::string(100, '0') + "m\x1b\\x", 0, 1},
+    {"bracketed_paste_longer_than_a_key", "\x1b[200~" + std::string(100, 'p') + "\x1b[201~x", 0, 1},
+    // The limit on one key: ESC and 32 more bytes are read, whatever they
+    // are. A sequence of 33 bytes ends whole; one of 34 is cut after 33, and
+    // its final byte is left for the next key.
+    {"longest_key_taken_whole", "\x1b[" + std::string(30, '1') + "~x", 0, 1},
+    {"one_byte_past_the_longest_key", "\x1b[" + std::string(31, '1') + "~x", 0, 2},
 };
 
 class KeyBytes : public ::testing::TestWithParam<KeyCase> {};

@@ -30,9 +30,9 @@
 //                                 ESC \ that ends them
 //
 // Each byte waits at most the gap and one key takes at most kLongestKey
-// bytes (kLongestText for a paste or a string), so a stray ESC costs at most
-// the gap. Alt-] and Alt-P share their bytes with the start of a string:
-// they cost the gap too.
+// bytes after its first (kLongestText for a paste or a string), so a stray
+// ESC costs at most the gap. Alt-] and Alt-P share their bytes with the
+// start of a string: they cost the gap too.
 // Bytes after the end of the key are not read: for ESC [ A x the "x" is the
 // next key. A sequence cut short by the gap ends where it was cut. Only the
 // byte that breaks a UTF-8 character off (E9 'x' on a Latin-1 terminal typed
@@ -175,9 +175,9 @@ void take_escape_rest(int second, Next& next) {
   } else if (second == 'O') {
     take_single_shift(next);
   } else if (second == kEscape) {
-    // Alt with a key that sends a sequence itself.
-    const int third = next();
-    if (third >= 0) take_escape_rest(third, next);
+    // Alt with a key that sends a sequence itself. Nothing within the gap
+    // (-1) ends the key there: -1 opens no sequence and leads no character.
+    take_escape_rest(next(), next);
   } else {
     // Alt with a plain key: that key's byte, with its UTF-8 rest.
     (void)take_utf8_rest(second, next);
