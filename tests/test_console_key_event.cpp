@@ -125,4 +125,44 @@ std::string case_name(const ::testing::TestParamInfo<Case>& param) { return para
 
 INSTANTIATE_TEST_SUITE_P(Records, KeyEventCode, ::testing::ValuesIn(kCases), case_name);
 
+// The keys that are skipped when pressed alone, by their documented Win32
+// virtual-key codes (not the decoder's own constants), and the key on each
+// side of every run of them, which is a key with a two-part code. Moving
+// any edge of the set by one shows here.
+struct VirtualKey {
+  const char* name;
+  std::uint16_t code;
+  bool modifier;
+};
+
+const VirtualKey kVirtualKeys[] = {
+    {"0x0F_unassigned", 0x0F, false}, {"VK_SHIFT", 0x10, true},
+    {"VK_CONTROL", 0x11, true},       {"VK_MENU", 0x12, true},
+    {"VK_PAUSE", 0x13, false},        {"VK_CAPITAL", 0x14, true},
+    {"VK_KANA", 0x15, false},         {"Z", 0x5A, false},
+    {"VK_LWIN", 0x5B, true},          {"VK_RWIN", 0x5C, true},
+    {"VK_APPS", 0x5D, false},         {"0x8F_unassigned", 0x8F, false},
+    {"VK_NUMLOCK", 0x90, true},       {"VK_SCROLL", 0x91, true},
+    {"0x92_oem", 0x92, false},        {"0x9F_unassigned", 0x9F, false},
+    {"VK_LSHIFT", 0xA0, true},        {"VK_RSHIFT", 0xA1, true},
+    {"VK_LCONTROL", 0xA2, true},      {"VK_RCONTROL", 0xA3, true},
+    {"VK_LMENU", 0xA4, true},         {"VK_RMENU", 0xA5, true},
+    {"VK_BROWSER_BACK", 0xA6, false},
+};
+
+void PrintTo(const VirtualKey& key, std::ostream* os) { *os << key.name; }
+
+class ModifierKeyAlone : public ::testing::TestWithParam<VirtualKey> {};
+
+TEST_P(ModifierKeyAlone, IsSkippedAndItsNeighboursAreNot) {
+  const VirtualKey& key = GetParam();
+  const int code = key_code(down(key.code, 0), [](char16_t, unsigned char*) { return 0; });
+  EXPECT_EQ(code, key.modifier ? kSkip : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(VirtualKeys, ModifierKeyAlone, ::testing::ValuesIn(kVirtualKeys),
+                         [](const ::testing::TestParamInfo<VirtualKey>& param) {
+                           return std::string(param.param.name);
+                         });
+
 }  // namespace
