@@ -79,6 +79,43 @@ TEST_P(ExtendedDifferential, SoftTypeGivesTheBitsAndConditionsOfTheX87) {
 INSTANTIATE_TEST_SUITE_P(Families, ExtendedDifferential, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family>& p) { return family_name(p.param); });
 
+// truncate() takes fisttp where the processor has SSE3 and fistp under a
+// control word switched to truncation where it has not. This machine takes
+// the first, so the second runs beside it here: the same low 32 bits and
+// the same conditions for every operand, and the program's control word in
+// force again afterwards.
+TEST(X87Truncation, ControlWordPathGivesTheResultAndConditionsOfFisttp) {
+  using tempconv::fpu::X87Extended;
+  tempconv::fpu::establish_settings();
+  const auto truncated = [](Bits80 a, auto path) {
+    X87Extended x = make<X87Extended>(a);
+    X87Extended::clear();
+    x.settle();
+    std::uint32_t u = path(x);
+    pin(u);
+    return Outcome{u, 0, X87Extended::raised()};
+  };
+  Operands g(seed() * 37);
+  std::uint64_t mismatched = 0;
+  for (std::uint64_t i = 0; i < kOperandsPerFamily; ++i) {
+    const Bits80 a = g.truncatable();
+    const Outcome by_fisttp = truncated(a, [](X87Extended x) { return x.truncate_by_fisttp(); });
+    const Outcome by_control_word = truncated(a, [](X87Extended x) { return x.truncate_by_control_word(); });
+    if (by_fisttp == by_control_word) continue;
+    if (++mismatched <= 10) {
+      ADD_FAILURE() << hex80(a) << ": fisttp " << by_fisttp.low << " " << conditions_text(by_fisttp.conditions)
+                    << ", control word " << by_control_word.low << " " << conditions_text(by_control_word.conditions);
+    }
+  }
+  EXPECT_EQ(mismatched, 0u);
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  // Rounding, precision and the masks (bit 6 is reserved and reads as 1).
+  constexpr std::uint16_t kFields = 0x0F3F;
+  EXPECT_EQ(control & kFields, tempconv::fpu::kX87ControlWord & kFields);
+  tempconv::fpu::restore_settings();
+}
+
 // The dialogue's arithmetic (9T, b/5 + 32, T - 32, 5c/9, each stored, the
 // conditions after each) for a sample of the values of T: the edges of each
 // step and every 65521st pattern, of both signs. dialogue_sweep takes all

@@ -87,6 +87,17 @@ class X87Extended {
   int exponent() const { return (encoding().sign_exponent & 0x7FFF) - kExponentBias; }
   std::uint64_t significand() const { return encoding().significand; }
 
+  // The two ways truncate() takes, public so that a machine with SSE3 can
+  // run the other one beside it. fistp under a control word switched to
+  // truncation (what the compiler makes of a conversion to an integer), and
+  // fisttp, which truncates whatever the rounding mode.
+  std::uint32_t truncate_by_control_word() const;
+  std::uint32_t truncate_by_fisttp() const {
+    std::int64_t whole;
+    asm volatile("fisttpll %0" : "=m"(whole) : "t"(v_) : "st", "memory");
+    return static_cast<std::uint32_t>(whole);
+  }
+
   static unsigned raised() {
 #if defined(__x86_64__)
     std::uint16_t status;
@@ -131,14 +142,6 @@ class X87Extended {
     return X87Extended(v);
   }
 
-  // fistp under a control word switched to truncation: what the compiler
-  // makes of a conversion to an integer.
-  std::uint32_t truncate_by_control_word() const;
-  std::uint32_t truncate_by_fisttp() const {
-    std::int64_t whole;
-    asm volatile("fisttpll %0" : "=m"(whole) : "t"(v_) : "st", "memory");
-    return static_cast<std::uint32_t>(whole);
-  }
   static unsigned raised_by_library();
 
   long double v_ = 0.0L;
