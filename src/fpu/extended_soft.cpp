@@ -12,7 +12,9 @@ namespace {
 // need 128 bits, from two 64-bit halves so that 32-bit machines build it too.
 using Wide = UInt128;
 
-// The sticky conditions of the software unit, per thread like the x87 status word.
+// The sticky conditions of the software unit, per thread like the x87 status
+// word. Nothing reads them before a clear(): the program's start clears them
+// with the settings (establish_settings), so their first value never shows.
 thread_local unsigned soft_conditions = 0;
 
 void raise(unsigned conditions) { soft_conditions |= conditions; }
@@ -37,7 +39,11 @@ enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported
 
 // An operand taken apart. For a finite value, value = significand *
 // 2^(exponent - 63); a subnormal or pseudo-denormal encoding has the
-// exponent of the smallest normal, as the x87 reads it.
+// exponent of the smallest normal, as the x87 reads it. `exponent` is read
+// only for a finite operand (every operation deals with the other kinds by
+// their kind first), and `denormal` for every kind but an unsupported one
+// (screened out first, in screen_invalid and compare); so the 0 and false
+// of those rows make no difference.
 struct Operand {
   Kind kind;
   bool negative;

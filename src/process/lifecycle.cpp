@@ -21,6 +21,9 @@ void start() {
 // handler: a result that never reached its file must not end with 0.
 int end_normally() {
   const bool all_written = streams::end_of_process_flush();
+  // No test can tell this step from its absence: nothing computes after it
+  // and the unit's state ends with the process. It is the normal end's own
+  // step all the same, and run() leaves the unit as it found it.
   fpu::restore_settings();
   return normal_exit_status(streams::cin.failed(), !all_written);
 }

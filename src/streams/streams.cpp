@@ -141,6 +141,9 @@ constinit OutputDevice stderr_device(STDERR_FILENO, sys::kSystemCalls);
 
 }  // namespace
 
+// cout's unit buffering is chosen at start (set_up), before anything is
+// written, so its first value here never shows. clog's never shows either:
+// the program writes nothing to clog; it only flushes it at the end.
 constinit OutStream cout(stdout_device, nullptr, false);
 constinit OutStream cerr(stderr_device, &cout, true);
 constinit OutStream clog(stderr_device, &cout, false);
