@@ -13,8 +13,9 @@
 // With --check[=N] it instead compares format_real with the literal
 // reference implementation on every N-th float bit pattern (default 97) plus
 // every pattern of a few whole binades, at precisions 0 and 1..10; --check=1
-// compares all 2^32 patterns. --threads=K spreads the patterns over K
-// threads (default: every core), --precisions=6,0,1 takes only those.
+// compares all 2^32 patterns (--from=0x40000000 --to=0x80000000: a part of
+// them). --threads=K spreads the patterns over K threads (default: every
+// core), --precisions=6,0,1 takes only those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -285,6 +286,9 @@ struct CheckOptions {
   std::uint32_t stride = 97;
   std::vector<int> precisions;  // empty: 0 to kMaxPrecision
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  // With stride 1, only the patterns from..to - 1 (a long run in parts).
+  std::uint64_t from = 0;
+  std::uint64_t to = std::uint64_t{1} << 32;
 };
 
 // One piece of the pattern space: the patterns begin, begin + step, ...
@@ -310,10 +314,11 @@ void add_pieces(std::vector<Piece>& pieces, std::uint64_t begin, std::uint64_t e
 // subnormals included, and every pattern of a few whole binades: around 1
 // (the temperatures' neighbourhood), around the notation bounds 1e-4 and
 // 2^24, and the top one.
-std::vector<Piece> pattern_pieces(std::uint32_t stride) {
+std::vector<Piece> pattern_pieces(const CheckOptions& options) {
+  const std::uint32_t stride = options.stride;
   std::vector<Piece> pieces;
   if (stride <= 1) {
-    add_pieces(pieces, 0, std::uint64_t{1} << 32, 1, false);
+    add_pieces(pieces, options.from, options.to, 1, false);
     return pieces;
   }
   add_pieces(pieces, 0, 0x7F800000u, stride, true);
@@ -338,14 +343,15 @@ bool parse_precisions(const char* text, std::vector<int>& precisions) {
 
 class ReferenceCheck {
  public:
-  explicit ReferenceCheck(const CheckOptions& options) : options_(options), pieces_(pattern_pieces(options.stride)) {
+  explicit ReferenceCheck(const CheckOptions& options)
+      : options_(options), pieces_(pattern_pieces(options)), done_(pieces_.size(), false) {
     if (options_.precisions.empty()) {
       for (int p = 0; p <= tempconv::streams::kMaxPrecision; ++p) options_.precisions.push_back(p);
     }
   }
 
   int run() {
-    const auto started = std::chrono::steady_clock::now();
+    started_ = std::chrono::steady_clock::now();
     // The workers start from this thread's settings and put them in again,
     // as the program does at its start.
     tempconv::fpu::establish_settings();
@@ -353,7 +359,7 @@ class ReferenceCheck {
     for (unsigned t = 0; t < options_.threads; ++t) workers.emplace_back([this] { work(); });
     for (std::thread& worker : workers) worker.join();
     tempconv::fpu::restore_settings();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::printf(
         "%llu texts compared with the reference, %llu different (%zu precisions, stride %u, %u threads, %.1f s)\n",
         static_cast<unsigned long long>(compared_), static_cast<unsigned long long>(mismatches_),
@@ -394,19 +400,28 @@ class ReferenceCheck {
     if (++mismatches_ > 20) stopped_ = true;
   }
 
-  // A line on standard error at every 64th of the pieces, for long runs.
+  // A line on standard error at every 256th of the pieces, for long runs:
+  // every pattern below the one named is compared (a run stopped there can
+  // go on with --from).
   void report_progress(std::size_t piece) {
-    const std::size_t done = ++pieces_done_;
-    if (pieces_.size() < 64 || done % (pieces_.size() / 64) != 0) return;
     const std::lock_guard<std::mutex> hold(print_lock_);
-    std::fprintf(stderr, "%zu of %zu pieces (last 0x%08llX)\n", done, pieces_.size(),
-                 static_cast<unsigned long long>(pieces_[piece].begin));
+    done_[piece] = true;
+    const std::size_t before = complete_;
+    while (complete_ < pieces_.size() && done_[complete_]) ++complete_;
+    const std::size_t step = std::max<std::size_t>(1, pieces_.size() / 256);
+    if (complete_ / step == before / step) return;
+    const std::uint64_t below = complete_ < pieces_.size() ? pieces_[complete_].begin : pieces_.back().end;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::fprintf(stderr, "%zu of %zu pieces: every pattern below 0x%09llX compared (%.0f s)\n", complete_,
+                 pieces_.size(), static_cast<unsigned long long>(below), seconds);
   }
 
   CheckOptions options_;
   std::vector<Piece> pieces_;
   std::atomic<std::size_t> next_piece_{0};
-  std::atomic<std::size_t> pieces_done_{0};
+  std::vector<bool> done_;  // under print_lock_
+  std::size_t complete_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::atomic<std::uint64_t> compared_{0};
   std::atomic<std::uint64_t> mismatches_{0};
   std::atomic<bool> stopped_{false};
@@ -425,6 +440,8 @@ int main(int argc, char** argv) {
       checking = true;
       check.stride = static_cast<std::uint32_t>(std::strtoul(argv[i] + 8, nullptr, 10));
     }
+    if (arg.starts_with("--from=")) check.from = std::strtoull(argv[i] + 7, nullptr, 0);
+    if (arg.starts_with("--to=")) check.to = std::min<std::uint64_t>(check.to, std::strtoull(argv[i] + 5, nullptr, 0));
     if (arg.starts_with("--threads="))
       check.threads = static_cast<unsigned>(std::max(1ul, std::strtoul(argv[i] + 10, nullptr, 10)));
     if (arg.starts_with("--precisions=") && !parse_precisions(argv[i] + 13, check.precisions)) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "streams/format_real.hpp"
@@ -34,6 +35,8 @@ struct ReportCase {
   int line;
   const char* line_text;
 };
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.file << ":" << c.line_text; }
 
 class InternalCheckReport : public ::testing::TestWithParam<ReportCase> {};
 

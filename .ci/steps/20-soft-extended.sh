@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test suite with the software extended-precision type forced on
-# x86, then a long run of the software type against the x87 unit.
+# x86, then long runs of the software type against the x87 unit.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,5 +13,8 @@ ctest --test-dir build-soft --output-on-failure -j "$jobs"
 
 # 4 million operand sets per operation family, 64 million operations.
 ./build-soft/tests/extended_soak 4000000 1
+# The dialogue's arithmetic on both types for every 257th value of T (16.7
+# million; dialogue_sweep without a stride takes all 2^32).
+./build-soft/tests/dialogue_sweep 257
 
 echo "soft extended: $((SECONDS - start)) s"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fast number routines against their literal reference on a large
 # sample of float bit patterns (every 97th pattern of both signs and six
-# whole binades, at every precision), then the figures: the number
+# whole binades, at every precision, on every core; --check=1 takes all
+# 2^32 patterns), then the figures: the number
 # benchmarks' ratios and the cost of one whole run of the glibc and the
 # musl program next to the floor of starting a process, /bin/true and a
 # minimal C program. Only the comparison can fail the step; the figures are
