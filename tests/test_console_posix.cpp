@@ -36,6 +36,8 @@ struct Arrival {
     kForeground,  // `fg`: the run's group gets the terminal, then SIGCONT
     kBackground,  // `bg`: SIGCONT with the terminal still the shell's
     kSilence,     // nothing comes within a key's gap
+    kSigstop,     // SIGSTOP (uncaught): the run stops, the shell takes the terminal
+    kShellMode,   // the shell puts a mode of its own on the terminal
   };
   Kind kind;
   int value = 0;
@@ -46,6 +48,8 @@ Arrival sent(int signal_number) { return {Arrival::kSignal, signal_number}; }
 Arrival fg() { return {Arrival::kForeground}; }
 Arrival bg() { return {Arrival::kBackground}; }
 Arrival silence() { return {Arrival::kSilence}; }
+Arrival sigstop() { return {Arrival::kSigstop}; }
+Arrival shell_mode() { return {Arrival::kShellMode}; }
 
 // A raise() the terminal saw: which signal, and whether its default
 // action was in place then (the catcher has stepped aside).
@@ -162,6 +166,11 @@ struct FakeTerminal {
         deliver(SIGCONT);
         break;
       case Arrival::kBackground: deliver(SIGCONT); break;
+      case Arrival::kSigstop: foreground = false; break;
+      case Arrival::kShellMode:
+        mode = line_mode();
+        mode.c_lflag |= ECHOK;
+        break;
       case Arrival::kByte:
       case Arrival::kSilence: break;
     }
@@ -362,6 +371,17 @@ const WaitCase kWaits[] = {
     // mode is the shell's while the run goes on in the background).
     {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, false, 'x', "WFWF", {{SIGTSTP, true}}, ""},
     {"stopped_then_bg_then_fg", {sent(SIGTSTP), bg(), fg(), typed('x')}, false, 'x', "WFWF", {{SIGTSTP, true}}, ""},
+    // SIGSTOP leaves the key-wait mode in place. Sent on with `bg`, the run
+    // gives it back from the background, since nobody has taken the
+    // terminal since; unless the shell has put a mode of its own there.
+    {"sigstop_then_bg_then_fg", {sigstop(), bg(), fg(), typed('x')}, false, 'x', "WFWF", {}, ""},
+    {"sigstop_shell_mode_then_bg_then_fg",
+     {sigstop(), shell_mode(), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
     // A process group that no shell controls (an orphaned one) is not
     // stopped by SIGTSTP, and no SIGCONT follows: the wait takes its mode
     // again by itself.
