@@ -135,12 +135,15 @@ struct FakeTerminal {
     actions[SIGINT].sa_handler = own_handler;
     actions[SIGINT].sa_flags = SA_RESTART;
     actions[SIGQUIT].sa_handler = SIG_IGN;
+    actions[SIGHUP].sa_sigaction = own_information_handler;
+    actions[SIGHUP].sa_flags = SA_SIGINFO;
     sigemptyset(&mask);
     now_milliseconds = 1'000'000;
     poll_timeouts.clear();
   }
 
   static void own_handler(int) {}
+  static void own_information_handler(int, siginfo_t*, void*) {}
 
   // The system's delivery: the catcher runs with its mask and the signal
   // itself held off; a default or ignored disposition does nothing here
@@ -316,6 +319,7 @@ struct FakeTerminal {
 // Every disposition of the caught signals is the one from before the wait.
 void expect_dispositions_as_before() {
   for (const int signal_number : kCaughtSignals) {
+    if (signal_number == SIGHUP) continue;  // below: a handler with SA_SIGINFO
     const struct sigaction& now = FakeTerminal::actions[signal_number];
     const auto expected = signal_number == SIGINT    ? FakeTerminal::own_handler
                           : signal_number == SIGQUIT ? SIG_IGN
@@ -323,6 +327,8 @@ void expect_dispositions_as_before() {
     EXPECT_EQ(now.sa_handler, expected) << sigabbrev_np(signal_number);
   }
   EXPECT_EQ(FakeTerminal::actions[SIGINT].sa_flags, SA_RESTART);
+  EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_sigaction, FakeTerminal::own_information_handler);
+  EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_flags, SA_SIGINFO);
 }
 
 std::string left_over() {
@@ -412,13 +418,14 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, KeyWaitThroughTheCalls, ::testing::ValuesIn(k
 
 // A signal during a key's gap takes some of it; the wait after it is for
 // the time left, not for a whole gap again (else a stream of signals could
-// hold a lone Esc for ever).
+// hold a lone Esc for ever), and once the gap is used up poll only looks.
 TEST(KeyGapThroughTheCalls, AnInterruptionLeavesOnlyTheRestOfTheGap) {
+  static_assert(FakeTerminal::kSignalAfterMilliseconds == 20);
   FakeTerminal::reset();
-  FakeTerminal::input = {typed(kEscape), fg(), silence(), typed('x')};
+  FakeTerminal::input = {typed(kEscape), fg(), fg(), fg(), silence(), typed('x')};
   EXPECT_EQ(posix::getch(FakeTerminal::calls()), kEscape);
-  const std::vector<int> expected{50, 50 - static_cast<int>(FakeTerminal::kSignalAfterMilliseconds)};
-  EXPECT_EQ(FakeTerminal::poll_timeouts, expected);
+  EXPECT_EQ(FakeTerminal::poll_timeouts, (std::vector<int>{50, 30, 10, 0}));
+  EXPECT_EQ(left_over(), "x");
 }
 
 // The mode calls failing: interrupted ones are made again; a terminal that
