@@ -72,16 +72,20 @@ int wait_for_key(const TerminalCalls& calls, const struct termios& found) {
   return key;
 }
 
-}  // namespace
-
-int getch(const TerminalCalls& calls) {
+// Inline into both getch functions: the program's one asks the real
+// terminal on every run, terminal or not.
+inline int key_or_byte(const TerminalCalls& calls) {
   struct termios found {};
   if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(calls, STDIN_FILENO);
   return wait_for_key(calls, found);
 }
 
+}  // namespace
+
+int getch(const TerminalCalls& calls) { return key_or_byte(calls); }
+
 }  // namespace posix
 
-int getch() { return posix::getch(posix::kRealTerminal); }
+int getch() { return posix::key_or_byte(posix::kRealTerminal); }
 
 }  // namespace tempconv::console
