@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal_mode_posix.hpp"
+
 namespace {
 
 namespace posix = tempconv::console::posix;
@@ -49,7 +51,12 @@ Arrival fg() { return {Arrival::kForeground}; }
 Arrival bg() { return {Arrival::kBackground}; }
 Arrival silence() { return {Arrival::kSilence}; }
 Arrival sigstop() { return {Arrival::kSigstop}; }
-Arrival shell_mode() { return {Arrival::kShellMode}; }
+// Modes another program may leave on the terminal while the run is
+// stopped: the shell's own, or the raw mode of another full-screen program,
+// which differs from the key wait's in one input flag or in one control
+// character only.
+enum OtherMode { kShellsOwn, kRawOtherInput, kRawOtherMinimum };
+Arrival shell_mode(OtherMode other = kShellsOwn) { return {Arrival::kShellMode, other}; }
 
 // A raise() the terminal saw: which signal, and whether its default
 // action was in place then (the catcher has stepped aside).
@@ -91,6 +98,14 @@ bool same_mode(const struct termios& a, const struct termios& b) {
 char kind_of(const struct termios& mode) {
   if (same_mode(mode, line_mode())) return 'F';
   return (mode.c_lflag & (ICANON | ECHO)) == 0 ? 'W' : '?';
+}
+
+struct termios other_mode(int other) {
+  struct termios mode = other == kShellsOwn ? line_mode() : posix::key_wait_mode(line_mode());
+  if (other == kShellsOwn) mode.c_lflag |= ECHOK;
+  if (other == kRawOtherInput) mode.c_iflag |= IXANY;
+  if (other == kRawOtherMinimum) mode.c_cc[VMIN] = 2;
+  return mode;
 }
 
 struct FakeTerminal {
@@ -138,7 +153,8 @@ struct FakeTerminal {
     actions[SIGHUP].sa_sigaction = own_information_handler;
     actions[SIGHUP].sa_flags = SA_SIGINFO;
     sigemptyset(&mask);
-    now_milliseconds = 1'000'000;
+    // 10 ms before a second turns, so that a key's gap spans the turn.
+    now_milliseconds = 999'990;
     poll_timeouts.clear();
   }
 
@@ -170,10 +186,7 @@ struct FakeTerminal {
         break;
       case Arrival::kBackground: deliver(SIGCONT); break;
       case Arrival::kSigstop: foreground = false; break;
-      case Arrival::kShellMode:
-        mode = line_mode();
-        mode.c_lflag |= ECHOK;
-        break;
+      case Arrival::kShellMode: mode = other_mode(arrival.value); break;
       case Arrival::kByte:
       case Arrival::kSilence: break;
     }
@@ -383,6 +396,20 @@ const WaitCase kWaits[] = {
     {"sigstop_then_bg_then_fg", {sigstop(), bg(), fg(), typed('x')}, false, 'x', "WFWF", {}, ""},
     {"sigstop_shell_mode_then_bg_then_fg",
      {sigstop(), shell_mode(), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
+    {"sigstop_raw_mode_of_another_input_then_bg_then_fg",
+     {sigstop(), shell_mode(kRawOtherInput), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
+    {"sigstop_raw_mode_of_another_minimum_then_bg_then_fg",
+     {sigstop(), shell_mode(kRawOtherMinimum), bg(), fg(), typed('x')},
      false,
      'x',
      "WWF",

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <iterator>
 
 #include "console/terminal_mode_posix.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 // ordinary key during the wait) and the continue after any stop, SIGSTOP
 // included.
 constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
-constexpr std::size_t kCaughtSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
+constexpr std::size_t kCaughtSignalCount = std::size(kCaughtSignals);
 
 // Their dispositions from before the wait, put back after it, the catchers
 // in place during it, and the calls they make.
@@ -93,7 +94,9 @@ bool is_ignored(const struct sigaction& action) {
 
 // Each catcher runs with all the others held off, so that one handler never
 // interrupts another halfway through giving the mode back or taking it.
-// SA_RESTART: a read interrupted by a stop and continue goes on by itself.
+// SA_RESTART: a read interrupted by a stop and continue goes on by itself
+// (read_some would make it again after EINTR anyway; poll in a key's gap
+// is never restarted, whatever the flag). The other catchers end the run.
 struct sigaction catcher_for(int signal_number) {
   struct sigaction catcher {};
   if (signal_number == SIGTSTP) {

@@ -26,7 +26,9 @@ bool declares_itself_dumb(const char* term) { return term != nullptr && std::str
 // free number: with standard output closed (tempconv >&-) it would become
 // handle 1, and the prompts would appear on the terminal instead of failing;
 // likewise the overflow report for handle 2 and the reads for handle 0.
-// O_NOCTTY: a process without a terminal must not acquire one here.
+// O_NOCTTY: a process without a terminal must not acquire one here (where
+// /dev/tty stands for no terminal it fails to open anyway, so the flag only
+// says what is meant). Any number above 2 would do; 3 is the first.
 int open_terminal(const posix::TerminalCalls& calls) {
   const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (opened < 0) return -1;
