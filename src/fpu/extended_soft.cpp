@@ -126,10 +126,11 @@ Shifted shift_right_rounded(Wide magnitude, int shift) {
   return {kept + Wide{up ? 1u : 0u}, dropped != Wide{0}};
 }
 
-enum class Outcome { normal, tiny, overflow };
+// Where a rounded result lies in its format's range.
+enum class Range { normal, tiny, overflow };
 
 struct Rounded {
-  Outcome outcome;
+  Range range;
   bool negative;
   int exponent;               // of the leading bit, for a normal result
   std::uint64_t significand;  // `precision` bits; fewer for a tiny result
@@ -153,24 +154,24 @@ Rounded round_into(const Format& format, Exact x) {
   }
   if (rounded_exponent > format.max_exponent) {
     raise(kOverflow | kInexact);
-    return {Outcome::overflow, x.negative, 0, 0};
+    return {Range::overflow, x.negative, 0, 0};
   }
   if (rounded_exponent >= format.min_exponent) {
     if (n.inexact) raise(kInexact);
-    return {Outcome::normal, x.negative, rounded_exponent, static_cast<std::uint64_t>(n.quotient)};
+    return {Range::normal, x.negative, rounded_exponent, static_cast<std::uint64_t>(n.quotient)};
   }
   const Shifted t = shift_right_rounded(magnitude, 128 - format.precision + (format.min_exponent - exponent));
   if (t.inexact) raise(kUnderflow | kInexact);
-  return {Outcome::tiny, x.negative, 0, static_cast<std::uint64_t>(t.quotient)};
+  return {Range::tiny, x.negative, 0, static_cast<std::uint64_t>(t.quotient)};
 }
 
 Encoding round_to_extended(Exact x) {
   const Rounded r = round_into(kExtendedFormat, x);
   const unsigned sign = sign_of(r.negative);
-  switch (r.outcome) {
-    case Outcome::overflow: return infinity(r.negative);
-    case Outcome::normal: return {sign | static_cast<unsigned>(r.exponent + kBias), r.significand};
-    case Outcome::tiny: break;
+  switch (r.range) {
+    case Range::overflow: return infinity(r.negative);
+    case Range::normal: return {sign | static_cast<unsigned>(r.exponent + kBias), r.significand};
+    case Range::tiny: break;
   }
   // A subnormal rounded up to the smallest normal takes the normal encoding.
   return {sign | ((r.significand & kIntegerBit) != 0 ? 1u : 0u), r.significand};
@@ -187,11 +188,11 @@ Bits pack_interchange(const Format& format, const Rounded& r) {
   const Bits sign = r.negative ? Bits{1} << (kWidth - 1) : Bits{0};
   const int bias = format.max_exponent;
   const Bits all_ones = (Bits{1} << (kWidth - 1 - fraction_bits)) - 1;
-  switch (r.outcome) {
-    case Outcome::overflow: return sign | (all_ones << fraction_bits);
-    case Outcome::normal:
+  switch (r.range) {
+    case Range::overflow: return sign | (all_ones << fraction_bits);
+    case Range::normal:
       return sign + (static_cast<Bits>(r.exponent + bias - 1) << fraction_bits) + static_cast<Bits>(r.significand);
-    case Outcome::tiny: break;
+    case Range::tiny: break;
   }
   return sign | static_cast<Bits>(r.significand);
 }

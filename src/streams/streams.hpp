@@ -11,7 +11,8 @@
 //
 // Input: cin holds the last block read (up to 512 bytes, a line from a
 // terminal) with carriage returns removed; a 0x1A byte ends the input for
-// the rest of the run. read_real() on a failed cin does nothing at all.
+// the rest of the run. Numbers are read from it by read_real (read_real.hpp),
+// which does nothing at all on a failed cin.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@
 namespace tempconv::streams {
 
 inline constexpr std::size_t kBufferSize = 512;
+// What InStream::peek gives at the end of the input.
+inline constexpr int kEnd = -1;
 
 // One output handle and its pending bytes.
 class OutputDevice {
@@ -116,13 +119,6 @@ class InStream {
   bool ctrl_z_met_ = false;
   unsigned char buffer_[kBufferSize] = {};
 };
-
-// Reads one number from `in` into `target`. On success the target gets the
-// number rounded to single precision (errno = ERANGE where it was replaced at
-// the edge of the range or became zero out of range); on failure `in` enters
-// its failed state and the target keeps its bits. A digit value beyond the
-// extended range ends the run through the floating-point error report.
-void read_real(InStream& in, float& target);
 
 // The standard streams of the process.
 extern InStream cin;

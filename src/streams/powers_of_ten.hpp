@@ -1,0 +1,36 @@
+// The two tables of powers of ten, one for each way of scaling a number.
+// Both hold what binary powering gives (from P = 1, B = 10: P = P x B for
+// each set bit of n from the lowest, B = B x B between them), with each
+// product rounded; they differ in the precision the products are held in,
+// and so in their values from 10^23 on:
+//   - reading scales by powers held in double: each product rounded to
+//     extended, then to double (double_power_of_ten);
+//   - writing scales by powers held in extended: each product rounded to 64
+//     bits (extended_power_of_ten).
+// The values are the program's own, kept as they are on purpose: they are
+// not to be replaced by correctly rounded powers. tools/print_tables.cpp
+// prints both tables from exact integer arithmetic, and a test compares its
+// text with this folder's.
+#pragma once
+
+#include "fpu/extended.hpp"
+
+namespace tempconv::streams {
+
+// 10^308 < 1.8 x 10^308 < 10^309: the largest power of ten that is a
+// finite double.
+inline constexpr int kLargestDoublePower = 308;
+// 44, the largest |e| of a decimal exponent estimate of any float (a
+// subnormal one, in format_real).
+inline constexpr int kLargestExtendedPower = 44;
+
+// 10^n for 0 <= n <= 308, held in double.
+//   double_power_of_ten(22) == 1e22 exactly;  double_power_of_ten(23) == 0x1.52d02c7e14af6p+76
+double double_power_of_ten(int n);
+
+// 10^n for 0 <= n <= 44, held in extended. Up to 10^27 the powers are exact.
+//   extended_power_of_ten(3)  == 1000 exactly
+//   extended_power_of_ten(28) == 10^28 rounded to 64 bits: 0x8.1f3978f8940984p+90
+fpu::Extended extended_power_of_ten(int n);
+
+}  // namespace tempconv::streams
