@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "fpu/uint128.hpp"
+#include "sys/assertion.hpp"
 
 namespace tempconv::fpu {
 
@@ -114,8 +115,10 @@ struct Shifted {
   bool inexact;
 };
 
-// `magnitude` has its leading bit at 127; shift >= 1.
+// `magnitude` has its leading bit at 127; shift >= 1 (the half below needs
+// a bit under the kept ones).
 Shifted shift_right_rounded(Wide magnitude, int shift) {
+  TEMPCONV_ASSERT(leading_bit(magnitude) == 127 && shift >= 1);
   const Wide top = Wide{1} << 127;
   if (shift > 128) return {Wide{0}, true};
   if (shift == 128) return {magnitude == top ? Wide{0} : Wide{1}, true};
@@ -142,6 +145,9 @@ struct Rounded {
 // when rounded with unbounded exponent) is rounded again at the subnormal
 // spacing, with kUnderflow and kInexact when that rounding is inexact.
 Rounded round_into(const Format& format, Exact x) {
+  // A zero magnitude has no leading bit to place at 127: exact zeros are
+  // results of their own, never rounded.
+  TEMPCONV_ASSERT(x.magnitude != Wide{0});
   const int lead = leading_bit(x.magnitude);
   const Wide magnitude = x.magnitude << (127 - lead);
   const int exponent = x.exponent + lead;
@@ -284,6 +290,7 @@ Encoding multiply_encodings(Encoding ea, Encoding eb) {
 
 // Shifts a finite non-zero significand until its integer bit is set.
 Operand normalised(Operand x) {
+  TEMPCONV_ASSERT(x.significand != 0);
   const int shift = std::countl_zero(x.significand);
   x.significand <<= shift;
   x.exponent -= shift;
