@@ -1,14 +1,6 @@
 #include "streams/powers_of_ten.hpp"
 
-#include <cstdint>
-
-#include "sys/assertion.hpp"
-
 namespace tempconv::streams {
-
-using fpu::Extended;
-
-namespace {
 
 // 10^n held in double for 0 <= n <= 308 (see double_power_of_ten), as
 // hexfloats. Up to 10^22 the powers are exact. Printed by
@@ -98,13 +90,9 @@ constexpr double kDoublePowersOfTen[kLargestDoublePower + 1] = {
 // clang-format on
 
 // 10^n held in extended for 0 <= n <= 44 (see extended_power_of_ten), as
-// exponent and significand: value = significand x 2^(exponent - 63). Up to
-// 10^27 the powers are exact. Printed by tools/print_tables.cpp; a test also
-// recomputes every entry by the powering itself.
-struct PowerBits {
-  int exponent;
-  std::uint64_t significand;
-};
+// exponent and significand (PowerBits). Up to 10^27 the powers are exact.
+// Printed by tools/print_tables.cpp; a test also recomputes every entry by
+// the powering itself.
 // clang-format off
 constexpr PowerBits kExtendedPowersOfTen[kLargestExtendedPower + 1] = {
     {0, 0x8000000000000000ull},    {3, 0xA000000000000000ull},
@@ -132,18 +120,5 @@ constexpr PowerBits kExtendedPowersOfTen[kLargestExtendedPower + 1] = {
     {146, 0x8F7E32CE7BEA5C70ull},
 };
 // clang-format on
-
-}  // namespace
-
-double double_power_of_ten(int n) {
-  TEMPCONV_ASSERT(n >= 0 && n <= kLargestDoublePower);
-  return kDoublePowersOfTen[n];
-}
-
-Extended extended_power_of_ten(int n) {
-  TEMPCONV_ASSERT(n >= 0 && n <= kLargestExtendedPower);
-  const PowerBits& bits = kExtendedPowersOfTen[n];
-  return Extended::from_parts(false, bits.exponent, bits.significand);
-}
 
 }  // namespace tempconv::streams

@@ -23,13 +23,6 @@ bool OutputDevice::append(unsigned char byte) {
   return put(byte);
 }
 
-bool OutputDevice::flush() {
-  const std::size_t length = length_;
-  length_ = 0;
-  if (length == 0) return true;
-  return sys::write_all(*calls_, fd_, buffer_, length);
-}
-
 void OutStream::insert(std::string_view text) {
   if (failed_) return;
   if (tie_ != nullptr) tie_->flush();
@@ -51,11 +44,6 @@ OutStream& OutStream::operator<<(float value) {
   const RealText text = format_real(value, precision_);
   insert(text.view());
   return *this;
-}
-
-void OutStream::flush() {
-  if (failed_) return;
-  if (!device_->flush()) failed_ = true;
 }
 
 // ---- input -----------------------------------------------------------------
@@ -85,11 +73,6 @@ bool InStream::refill() {
     if (length_ > 0) return true;
   }
   return false;
-}
-
-int InStream::peek() {
-  if (position_ < length_ || refill()) return buffer_[position_];
-  return kEnd;
 }
 
 // ---- the standard streams --------------------------------------------------

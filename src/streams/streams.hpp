@@ -35,8 +35,14 @@ class OutputDevice {
   // first when there is no room. False when that write failed.
   bool append(unsigned char byte);
   // Hands every pending byte to the device. False on a failed or short
-  // write; the pending bytes are dropped either way.
-  bool flush();
+  // write; the pending bytes are dropped either way. (Inline, as OutStream's
+  // flush and InStream's peek are: read_real, in a file of its own, flushes
+  // cin's tie and takes each byte without a call.)
+  bool flush() {
+    const std::size_t length = length_;
+    length_ = 0;
+    return length == 0 || sys::write_all(*calls_, fd_, buffer_, length);
+  }
 
   std::size_t pending() const { return length_; }
 
@@ -59,7 +65,9 @@ class OutStream {
   // Number insertion: the text format_real makes at the stream's precision.
   OutStream& operator<<(float value);
 
-  void flush();
+  void flush() {
+    if (!failed_ && !device_->flush()) failed_ = true;
+  }
   bool failed() const { return failed_; }
   bool unit_buffered() const { return unit_buffered_; }
   void set_unit_buffered(bool on) { unit_buffered_ = on; }
@@ -85,7 +93,7 @@ class InStream {
 
   // The next unconsumed byte (0..255), reading a new block when the held one
   // is used up; kEnd (-1) when that request met the end of the input.
-  int peek();
+  int peek() { return position_ < length_ || refill() ? buffer_[position_] : kEnd; }
   void advance() { ++position_; }
 
   bool failed() const { return failed_; }

@@ -9,7 +9,7 @@
 // named, so that its variables count as used).
 //
 //   TEMPCONV_ASSERT(n >= 0 && n <= kLargestExtendedPower);   // on failure, on handle 2:
-//   tempconv: internal check failed: src/streams/powers_of_ten.cpp:144: n >= 0 && n <= kLargestExtendedPower
+//   tempconv: internal check failed: src/streams/powers_of_ten.hpp:52: n >= 0 && n <= kLargestExtendedPower
 //   and then abort(), which ends the run with SIGABRT.
 #pragma once
 
