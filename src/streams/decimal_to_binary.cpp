@@ -41,8 +41,9 @@ constexpr std::int32_t kPrescaleExponent = 2466;
 // though its exponent lies beyond the double range, so it exists only in
 // extended precision: 0x1.d5671024f7996p+8191. Derived from the exact
 // integer 10^2466: its top 53 bits, rounded half to even, are
-// 0x1d5671024f7996, and its bit length is 8192. A test recomputes both from
-// the exact integer.
+// 0x1d5671024f7996, and its bit length is 8192. Printed by
+// tools/print_tables.cpp; a test also recomputes both from the exact
+// integer.
 Extended prescale_divisor() { return Extended::from_parts(false, 8191, 0x1d5671024f7996ull << 11); }
 
 Converted decimal_to_extended(const DecimalNumber& number) {

@@ -18,8 +18,9 @@ using fpu::Extended;
 // H[k] = 5 x 10^-(k+1) for 0 <= k <= 20 (see half_unit), each the double
 // nearest to the exact quotient 5 / 10^(k+1), printed as a hexfloat (H[0] is
 // 1/2 exactly). Only H[2]..H[12] serve the default precision; the others
-// serve precisions up to kMaxPrecision. A test recomputes every entry from
-// the C library's correctly rounded reading of "5e-<k+1>".
+// serve precisions up to kMaxPrecision. Printed by tools/print_tables.cpp
+// from exact integer arithmetic; a test also recomputes every entry from the
+// C library's correctly rounded reading of "5e-<k+1>".
 constexpr int kHalfUnits = 21;
 // clang-format off
 constexpr double kHalfUnit[kHalfUnits] = {
