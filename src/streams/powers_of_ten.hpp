@@ -1,12 +1,11 @@
 // The two tables of powers of ten, one for each way of scaling a number.
 // Both hold what binary powering gives (from P = 1, B = 10: P = P x B for
 // each set bit of n from the lowest, B = B x B between them), with each
-// product rounded; they differ in the precision the products are held in,
-// and so in their values from 10^23 on:
+// product rounded; they differ in the precision the products are held in:
 //   - reading scales by powers held in double: each product rounded to
-//     extended, then to double (double_power_of_ten);
+//     extended, then to double (double_power_of_ten), exact up to 10^22;
 //   - writing scales by powers held in extended: each product rounded to 64
-//     bits (extended_power_of_ten).
+//     bits (extended_power_of_ten), exact up to 10^27.
 // The values are the program's own, kept as they are on purpose: they are
 // not to be replaced by correctly rounded powers. tools/print_tables.cpp
 // prints both tables from exact integer arithmetic, and a test compares its
