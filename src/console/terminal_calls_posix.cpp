@@ -31,19 +31,8 @@ int clock_time(clockid_t clock, struct timespec* now) noexcept { return ::clock_
 }  // namespace
 
 constexpr TerminalCalls kRealTerminal{
-    {sys::system_read, sys::system_write, sys::system_poll},
-    get_mode,
-    set_mode,
-    drain,
-    terminal_group,
-    own_group,
-    open_path,
-    duplicate_from,
-    close_fd,
-    set_action,
-    set_mask,
-    raise_signal,
-    clock_time,
+    sys::kSystemCalls, get_mode, set_mode,   drain,    terminal_group, own_group,  open_path,
+    duplicate_from,    close_fd, set_action, set_mask, raise_signal,   clock_time,
 };
 
 }  // namespace tempconv::console::posix
