@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <iterator>
 
 #include "console/terminal_mode_posix.hpp"
 
@@ -19,7 +18,13 @@ namespace {
 // ordinary key during the wait) and the continue after any stop, SIGSTOP
 // included.
 constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
-constexpr std::size_t kCaughtSignalCount = std::size(kCaughtSignals);
+// Its length from its type (<iterator>'s std::size needs the C++ library,
+// which the static musl build goes without).
+template <class T, std::size_t N>
+constexpr std::size_t count_of(const T (&)[N]) {
+  return N;
+}
+constexpr std::size_t kCaughtSignalCount = count_of(kCaughtSignals);
 
 // Their dispositions from before the wait, put back after it, the catchers
 // in place during it, and the calls they make.
