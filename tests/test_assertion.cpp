@@ -13,7 +13,7 @@
 #include <string>
 
 #include "streams/format_real.hpp"
-#include "streams/number_scan.hpp"
+#include "streams/powers_of_ten.hpp"
 #include "sys/assertion.hpp"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_P(InternalCheckReport, IsOneLineNamingFileLineAndCondition) {
 const ReportCase kReports[] = {
     {"n >= 0 && n <= 44", "src/streams/format_real.cpp", 120, "120"}, {"length < 40", "a.cpp", 7, "7"},
     {"k < kHalfUnits", "src/streams/format_real.cpp", 10, "10"},      {"end - begin == 0", "src/x.hpp", 0, "0"},
-    {"i != j", "src/streams/number_scan.cpp", INT_MAX, "2147483647"},
+    {"i != j", "src/streams/read_real.cpp", INT_MAX, "2147483647"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reports, InternalCheckReport, ::testing::ValuesIn(kReports),
@@ -74,11 +74,11 @@ TEST(InternalChecks, AnIndexPastATableStopsTheRun) {
 #if TEMPCONV_ASSERTIONS
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH((void)tempconv::streams::extended_power_of_ten(45),
-               "internal check failed: .*format_real.cpp:[0-9]+: n >= 0 && n <= kLargestPower");
+               "internal check failed: .*powers_of_ten.hpp:[0-9]+: n >= 0 && n <= kLargestExtendedPower");
   EXPECT_DEATH((void)tempconv::streams::half_unit(21),
                "internal check failed: .*format_real.cpp:[0-9]+: k >= 0 && k < kHalfUnits");
-  EXPECT_DEATH((void)tempconv::streams::power_of_ten(-1),
-               "internal check failed: .*number_scan.cpp:[0-9]+: n >= 0 && n <= kLargestPower");
+  EXPECT_DEATH((void)tempconv::streams::double_power_of_ten(-1),
+               "internal check failed: .*powers_of_ten.hpp:[0-9]+: n >= 0 && n <= kLargestDoublePower");
 #else
   GTEST_SKIP() << "internal checks are off in this build (NDEBUG, no TEMPCONV_ASSERTIONS)";
 #endif

@@ -39,7 +39,7 @@ struct DialogueOutcome {
 // on the SSE unit (g++ makes 9T and T - 32 one mulss and one subss: both
 // are exact in extended, so one rounding to single gives the same bits), and
 // raised() leaves out the SSE unit's denormal flag. The program tests only
-// the trapping conditions; the denormal flag is counted apart.
+// the error conditions; the denormal flag is counted apart.
 inline constexpr unsigned kComparedConditions = fpu::kAllConditions & ~fpu::kDenormal;
 
 // The program's own steps where the build's Extended is the x87 type (the
@@ -112,7 +112,7 @@ inline std::string describe(const DialogueOutcome& o) {
 struct DialogueComparison {
   bool same;              // the bits and the compared conditions
   bool same_denormal;     // the denormal flags too
-  bool reported;          // the x87 run ends in the report (a trapping condition)
+  bool reported;          // the x87 run ends in the report (an error condition)
   std::string described;  // both outcomes, unless the same
 };
 
@@ -122,7 +122,7 @@ inline DialogueComparison compare_dialogue(std::uint32_t T_bits) {
   DialogueComparison c{};
   c.same = without_denormal(x87) == without_denormal(soft);
   c.same_denormal = x87 == soft;
-  c.reported = (x87.after_C & fpu::kTrapping) != 0;
+  c.reported = (x87.after_C & fpu::kErrorConditions) != 0;
   if (!c.same_denormal)
     c.described = "T " + hex_float(T_bits) + "\n  x87:  " + describe(x87) + "\n  soft: " + describe(soft);
   return c;
