@@ -400,16 +400,17 @@ class ReferenceCheck {
     if (++mismatches_ > 20) stopped_ = true;
   }
 
-  // A line on standard error at every 256th of the pieces, for long runs:
-  // every pattern below the one named is compared (a run stopped there can
-  // go on with --from).
+  // For a long run (stride 1 over 2^28 patterns or more), a line on
+  // standard error at every 256th of the pieces: every pattern below the one
+  // named is compared, so a run stopped there can go on with --from.
   void report_progress(std::size_t piece) {
+    constexpr std::size_t kLongRun = 4096;
     const std::lock_guard<std::mutex> hold(print_lock_);
     done_[piece] = true;
     const std::size_t before = complete_;
     while (complete_ < pieces_.size() && done_[complete_]) ++complete_;
     const std::size_t step = std::max<std::size_t>(1, pieces_.size() / 256);
-    if (complete_ / step == before / step) return;
+    if (pieces_.size() < kLongRun || complete_ / step == before / step) return;
     const std::uint64_t below = complete_ < pieces_.size() ? pieces_[complete_].begin : pieces_.back().end;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::fprintf(stderr, "%zu of %zu pieces: every pattern below 0x%09llX compared (%.0f s)\n", complete_,
