@@ -17,7 +17,9 @@ using tempconv::console::kSkip;
 namespace keys = tempconv::console::win32_keys;
 
 // Stand-ins for the console's input code page.
-enum class CodePage { latin1, cp850, double_byte, none };
+// best_fit: every character one byte, as a code page whose best-fit table
+// maps what it lacks to '?'.
+enum class CodePage { latin1, cp850, double_byte, best_fit, none };
 
 int encode(CodePage page, char16_t c, unsigned char* bytes) {
   switch (page) {
@@ -43,6 +45,7 @@ int encode(CodePage page, char16_t c, unsigned char* bytes) {
       bytes[0] = 0xD6;
       bytes[1] = 0xD0;
       return 2;
+    case CodePage::best_fit: bytes[0] = c < 0x80 ? static_cast<unsigned char>(c) : '?'; return 1;
     case CodePage::none: return 0;
   }
   return 0;
@@ -107,6 +110,12 @@ const Case kCases[] = {
     {"two_byte_character", down(0xE5, 0x4E2D), CodePage::double_byte, 0},
     {"high_surrogate", down(0xE7, 0xD83D), CodePage::latin1, 0},
     {"low_surrogate", down(0xE7, 0xDE00), CodePage::latin1, 0},
+    // The edges of the surrogates, in a code page that has a byte for
+    // everything else.
+    {"below_the_surrogates", down(0xE7, 0xD7FF), CodePage::best_fit, '?'},
+    {"first_surrogate", down(0xE7, 0xD800), CodePage::best_fit, 0},
+    {"last_surrogate", down(0xE7, 0xDFFF), CodePage::best_fit, 0},
+    {"above_the_surrogates", down(0xE7, 0xE000), CodePage::best_fit, '?'},
     {"nothing_in_this_page", down(kVkA, u'a'), CodePage::none, 0},
     {"mouse_or_focus_record", KeyEvent{false, true, kVkA, u'a', 0}, CodePage::latin1, kSkip},
 };
@@ -132,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Records, KeyEventCode, ::testing::ValuesIn(kCases), cas
 struct VirtualKey {
   const char* name;
   std::uint16_t code;
-  bool modifier;
+  bool modifier;  // skipped: a modifier alone, or (below) a keypad key with Alt
 };
 
 const VirtualKey kVirtualKeys[] = {
@@ -159,6 +168,32 @@ TEST_P(ModifierKeyAlone, IsSkippedAndItsNeighboursAreNot) {
   const int code = key_code(down(key.code, 0), [](char16_t, unsigned char*) { return 0; });
   EXPECT_EQ(code, key.modifier ? kSkip : 0);
 }
+
+// With Alt held (and no Ctrl), the keypad's keys build a character and are
+// skipped: its digits, and with Num Lock off the same keys as Clear, Page
+// Up ... Insert (which the cursor block sends with the enhanced flag). The
+// key on each side of each run is Alt with a key of its own, a two-part
+// code.
+const VirtualKey kAltKeys[] = {
+    {"0x0B_reserved", 0x0B, false}, {"VK_CLEAR", 0x0C, true},   {"VK_RETURN", 0x0D, false},
+    {"VK_SPACE", 0x20, false},      {"VK_PRIOR", 0x21, true},   {"VK_END", 0x23, true},
+    {"VK_LEFT", 0x25, true},        {"VK_DOWN", 0x28, true},    {"VK_INSERT", 0x2D, true},
+    {"VK_DELETE", 0x2E, false},     {"VK_SLEEP", 0x5F, false},  {"VK_NUMPAD0", 0x60, true},
+    {"VK_NUMPAD5", 0x65, true},     {"VK_NUMPAD9", 0x69, true}, {"VK_MULTIPLY", 0x6A, false},
+};
+
+class AltWithKey : public ::testing::TestWithParam<VirtualKey> {};
+
+TEST_P(AltWithKey, OnTheKeypadIsSkippedElseTwoPart) {
+  const VirtualKey& key = GetParam();
+  const int code = key_code(down(key.code, 0, keys::kLeftAlt), [](char16_t, unsigned char*) { return 0; });
+  EXPECT_EQ(code, key.modifier ? kSkip : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(VirtualKeys, AltWithKey, ::testing::ValuesIn(kAltKeys),
+                         [](const ::testing::TestParamInfo<VirtualKey>& param) {
+                           return std::string(param.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(VirtualKeys, ModifierKeyAlone, ::testing::ValuesIn(kVirtualKeys),
                          [](const ::testing::TestParamInfo<VirtualKey>& param) {
