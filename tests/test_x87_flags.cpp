@@ -1,8 +1,9 @@
 // X87Extended::raised() on its own: the conditions of both flag registers,
 // the x87 status word and the SSE status (the program's doubles and floats
 // are computed there on x86-64), and nothing else of the status word. On
-// 32-bit x86 raised() asks the C library for the SSE side; the same cases
-// hold there.
+// 32-bit x86 raised() asks the C library for the SSE side
+// (raised_by_library); each case reads both ways, so x86-64 checks that way
+// too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +26,13 @@ class X87Flags : public ::testing::Test {
   void TearDown() override { tempconv::fpu::restore_settings(); }
 };
 
+// raised(), and the same read through the C library.
+unsigned raised_both_ways() {
+  const unsigned direct = X87Extended::raised();
+  EXPECT_EQ(X87Extended::raised_by_library(), direct) << "through the C library";
+  return direct;
+}
+
 // Operands the compiler cannot fold, so each operation runs, and raises, here.
 volatile float subnormal_float = 0x1p-149f;
 volatile double one = 1.0;
@@ -36,7 +44,7 @@ TEST_F(X87Flags, AConditionOfTheX87UnitAlone) {
   X87Extended::clear();
   X87Extended x = X87Extended::widen(subnormal_float);
   x.settle();
-  EXPECT_EQ(X87Extended::raised(), kDenormal);
+  EXPECT_EQ(raised_both_ways(), kDenormal);
 }
 
 // A division by zero in double precision: in the SSE unit on x86-64, in the
@@ -45,9 +53,9 @@ TEST_F(X87Flags, AConditionOfTheDoubleArithmetic) {
   X87Extended::clear();
   volatile double quotient = one / zero;
   (void)quotient;
-  EXPECT_EQ(X87Extended::raised(), kDivideByZero);
+  EXPECT_EQ(raised_both_ways(), kDivideByZero);
   X87Extended::clear();
-  EXPECT_EQ(X87Extended::raised(), 0u);
+  EXPECT_EQ(raised_both_ways(), 0u);
 }
 
 // The SSE unit's denormal-operand flag is none of the conditions the C
@@ -58,9 +66,9 @@ TEST_F(X87Flags, TheSseDenormalFlagIsLeftOut) {
   volatile double twice = subnormal_double * 2.0;  // exact: no underflow, no inexact
   (void)twice;
 #if defined(__SSE2_MATH__)
-  EXPECT_EQ(X87Extended::raised(), 0u);
+  EXPECT_EQ(raised_both_ways(), 0u);
 #else
-  EXPECT_EQ(X87Extended::raised(), kDenormal);
+  EXPECT_EQ(raised_both_ways(), kDenormal);
 #endif
 }
 
@@ -79,11 +87,11 @@ TEST_F(X87Flags, TheRestOfTheStatusWordIsMaskedOut) {
   status = static_cast<std::uint16_t>((status & 0x3800u) | 0x4700u | 0x0040u | kDenormal | kInexact);
   std::memcpy(environment + 4, &status, sizeof status);
   asm volatile("fldenv %0" ::"m"(environment));
-  EXPECT_EQ(X87Extended::raised(), kDenormal | kInexact);
+  EXPECT_EQ(raised_both_ways(), kDenormal | kInexact);
   // clear() empties the conditions; the condition codes and the stack-fault
   // bit stay, and still count for nothing.
   X87Extended::clear();
-  EXPECT_EQ(X87Extended::raised(), 0u);
+  EXPECT_EQ(raised_both_ways(), 0u);
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ class X87Extended {
 #endif
   }
   static void clear();
+  // What raised() is on 32-bit x86: the SSE side through fetestexcept.
+  // Public, as the truncation paths, so that x86-64 runs it beside raised().
+  static unsigned raised_by_library();
 
  private:
   static constexpr std::uint32_t kSseConditions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
@@ -141,8 +144,6 @@ class X87Extended {
     std::memcpy(&v, bytes, sizeof v);
     return X87Extended(v);
   }
-
-  static unsigned raised_by_library();
 
   long double v_ = 0.0L;
 };
