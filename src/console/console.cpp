@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "console/key_sequence.hpp"
+#include "streams/streams.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console {
@@ -310,11 +311,15 @@ class HoldingOffCaughtSignals {
   sigset_t previous_;
 };
 
-// The next byte of `fd`, waiting as long as it takes; -1 at its end or on
-// a failed read.
-int read_byte(int fd) {
+// Handle 0 as cin reads it: bytes typed ahead that came in one block with
+// the line cin was handed are kept there, and are the first keys.
+streams::InputDevice& keyboard() { return streams::cin.device(); }
+
+// The next byte of handle 0, waiting as long as it takes; -1 at its end or
+// on a failed read.
+int read_byte() {
   unsigned char byte = 0;
-  if (sys::read_some(sys::system_calls(), fd, &byte, 1) != 1) return -1;
+  if (keyboard().read(&byte, 1) != 1) return -1;
   return byte;
 }
 
@@ -327,14 +332,16 @@ std::int64_t monotonic_milliseconds() {
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-// The next byte of `fd` if one arrives within the gap, else -1.
-int read_byte_within_gap(int fd) {
+// The next byte of handle 0 if one is kept or arrives within the gap, else
+// -1.
+int read_byte_within_gap() {
+  if (keyboard().has_pending()) return read_byte();
   const std::int64_t deadline = monotonic_milliseconds() + kKeyGapMilliseconds;
   for (;;) {
     const std::int64_t left = deadline - monotonic_milliseconds();
-    pollfd watched{fd, POLLIN, 0};
+    pollfd watched{STDIN_FILENO, POLLIN, 0};
     const int ready = ::poll(&watched, 1, left > 0 ? static_cast<int>(left) : 0);
-    if (ready > 0) return read_byte(fd);
+    if (ready > 0) return read_byte();
     if (ready == 0 || errno != EINTR) return -1;
   }
 }
@@ -348,8 +355,8 @@ int wait_for_key(const struct termios& found) {
     catch_signals();
     take_key_wait_mode();
   }
-  const int first = read_byte(STDIN_FILENO);
-  const int key = first < 0 ? -1 : finish_key(first, [] { return read_byte_within_gap(STDIN_FILENO); });
+  const int first = read_byte();
+  const int key = first < 0 ? -1 : finish_key(first, [] { return read_byte_within_gap(); });
   const HoldingOffCaughtSignals held;
   give_back_mode();
   release_signals();
@@ -373,7 +380,7 @@ void clrscr() {
 
 int getch() {
   struct termios found {};
-  if (!read_mode(STDIN_FILENO, found)) return read_byte(STDIN_FILENO);
+  if (!read_mode(STDIN_FILENO, found)) return read_byte();
   return wait_for_key(found);
 }
 
