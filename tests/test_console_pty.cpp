@@ -269,6 +269,23 @@ TEST_P(KeyEndingTheWait, NormalEndNothingShownNothingLeft) {
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEndingTheWait, ::testing::ValuesIn(kKeys),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// What a terminal sends of its own during the wait: a string answering a
+// query, a key in 8-bit controls, a click of a mouse left in tracking mode
+// by an earlier program (its press and release in one piece).
+const KeyCase kTerminalReports[] = {
+    {"apc_answer", "\x1b_Gi=31;OK\x1b\\"},
+    {"pm_string", "\x1b^private\x1b\\"},
+    {"sos_string", "\x1bXstring\x1b\\"},
+    {"cursor_up_8bit",
+     "\x9b"
+     "A"},
+    {"click_x10", "\x1b[M !!\x1b[M#!!"},
+    {"click_sgr", "\x1b[<0;12;7M\x1b[<0;12;7m"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TerminalReports, KeyEndingTheWait, ::testing::ValuesIn(kTerminalReports),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
 // The overflow report ends the run before the key wait: status 3, the two
 // lines on the screen, the mode untouched.
 TEST(ConsoleOnTerminal, OverflowEndsWithTheModeAsItWas) {
