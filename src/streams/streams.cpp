@@ -71,7 +71,7 @@ std::size_t typed_line_length(const unsigned char* bytes, std::size_t length) {
   return length;
 }
 
-ssize_t InputDevice::read(void* buffer, std::size_t count) {
+ssize_t InputDevice::read_line(void* buffer, std::size_t count) {
   TEMPCONV_ASSERT(count > 0 && count <= kBufferSize);
   auto* bytes = static_cast<unsigned char*>(buffer);
   if (pending_length_ > 0) {

@@ -94,7 +94,10 @@ class InputDevice {
   // next line end, without asking the system; else what sys::read_some
   // delivers. Returns the byte count, 0 at the end of the input, -1 on a
   // failed read.
-  ssize_t read(void* buffer, std::size_t count);
+  ssize_t read(void* buffer, std::size_t count) {
+    if (pending_length_ == 0 && !splits_lines_) return sys::read_some(*calls_, fd_, buffer, count);
+    return read_line(buffer, count);
+  }
   // Bytes kept from an earlier block: the next read hands them over at once.
   bool has_pending() const { return pending_length_ > 0; }
 
@@ -104,6 +107,8 @@ class InputDevice {
   void set_splits_lines(bool on) { splits_lines_ = on; }
 
  private:
+  ssize_t read_line(void* buffer, std::size_t count);
+
   int fd_;
   const sys::Calls* calls_;
   bool splits_lines_ = false;
