@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 #include "support/key_case.hpp"
 #include "support/pipe.hpp"

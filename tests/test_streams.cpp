@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fpu/fp_environment.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 #include "support/fake_io.hpp"
 #include "support/program_settings.hpp"

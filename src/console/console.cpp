@@ -375,7 +375,7 @@ void clrscr() {
   // Cursor home, then erase the whole display; both leave the attribute
   // alone, so the blanks take the one in force.
   static constexpr char kClear[] = "\x1b[H\x1b[2J";
-  (void)sys::write_all(sys::system_calls(), display.fd, kClear, sizeof kClear - 1);
+  (void)sys::write_all(sys::kSystemCalls, display.fd, kClear, sizeof kClear - 1);
 }
 
 int getch() {
