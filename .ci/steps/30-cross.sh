@@ -60,7 +60,7 @@ one_target() {
   local program=$dir/emulated/tempconv compared="no build/tempconv to compare with"
   [ -x "$program" ] || program=$dir/tempconv
   if [ -x build/tempconv ]; then
-    bash tests/same_dialogues.sh build/tempconv "$program" 1000 5 >>"$log" 2>&1 || return 1
+    bash tests/tools/same_dialogues.sh build/tempconv "$program" 1000 5 >>"$log" 2>&1 || return 1
     compared=$(tail -n 1 "$log")
   fi
   echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "$log" | head -1); $compared" \

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Line and branch coverage of src/ by the whole test suite, per file.
-#   tests/coverage.sh [build folder]       (default: build-coverage)
+#   tests/tools/coverage.sh [build folder]       (default: build-coverage)
 # Builds with -DTEMPCONV_COVERAGE=ON, runs ctest, and prints a Markdown table
 # (the one recorded in docs/coverage.md), then the lines and branches not
 # covered; gcovr's HTML report with the lines of each file goes to
 # <build folder>/coverage/index.html.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${1:-build-coverage}
 jobs=${JOBS:-6}
 
