@@ -13,6 +13,16 @@ jobs=${JOBS:-6}
 cmake -S . -B "$build" -DTEMPCONV_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 # Counters of an earlier build would not match recompiled objects.
 find "$build" -name '*.gcda' -delete
+# The objects of a source file that is gone (renamed or removed since this
+# folder was built) stay in it, and gcovr would merge their notes with the
+# current ones: they go. <dir>/CMakeFiles/<target>.dir/<file>.gcno is the
+# note of <dir>/<file>, with CMake's __ for a .. in the file's path.
+while IFS= read -r -d '' notes; do
+  source=${notes#"$build"/}
+  source=${source/CMakeFiles\/*.dir\//}
+  source=${source//__\//..\/}
+  [ -e "${source%.gcno}" ] || rm -f "$notes" "${notes%.gcno}.o"
+done < <(find "$build" -name '*.gcno' -print0)
 cmake --build "$build" -j "$jobs" >/dev/null
 find "$build" -name '*.gcda' -delete
 # A test that limits a child's file size makes its counters unwritable; the
