@@ -11,8 +11,9 @@ build=${1:-build-coverage}
 jobs=${JOBS:-6}
 
 cmake -S . -B "$build" -DTEMPCONV_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-# Counters of an earlier build would not match recompiled objects.
-find "$build" -name '*.gcda' -delete
+# Counters of an earlier build would not match recompiled objects, and the
+# .gcov files of an interrupted gcovr run would be read again.
+find "$build" \( -name '*.gcda' -o -name '*.gcov' \) -delete
 # The objects of a source file that is gone (renamed or removed since this
 # folder was built) stay in it, and gcovr would merge their notes with the
 # current ones: they go. <dir>/CMakeFiles/<target>.dir/<file>.gcno is the
@@ -34,8 +35,11 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$build/coverage-ctest
 
 # Branches the compiler adds for exceptions and ones gcov knows cannot be
 # taken are left out: neither is a decision in the code.
+# The counters are looked for in this build folder alone: by default gcovr
+# searches the whole root, which takes in every other build folder of the
+# tree (and, through the Wine prefix's z: drive, the whole file system).
 gcov_options=(--root . --filter 'src/' --object-directory "$build"
-              --exclude-unreachable-branches --exclude-throw-branches)
+              --exclude-unreachable-branches --exclude-throw-branches "$build")
 mkdir -p "$build/coverage"
 gcovr "${gcov_options[@]}" --html-details "$build/coverage/index.html" >/dev/null
 gcovr "${gcov_options[@]}" --json-summary "$build/coverage/summary.json" >/dev/null
