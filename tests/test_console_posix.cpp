@@ -9,6 +9,7 @@
 #include "console/console_posix.hpp"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,6 +127,12 @@ struct FakeTerminal {
   static inline std::deque<Arrival> input;
   static inline bool foreground = true;
   static inline bool stop_refused = false;  // an orphaned process group
+  static inline bool controlling = true;    // handle 0 is the run's controlling terminal
+  // The terminal's device on handle 0 and on the display, and the display's
+  // descriptor.
+  static constexpr dev_t kTerminalDevice = 0x8801;
+  static constexpr int kDisplay = 7;
+  static inline dev_t display_device = kTerminalDevice;
   static inline std::vector<Raised> raised;
   static inline struct sigaction actions[NSIG] {};
   static inline sigset_t mask{};
@@ -144,6 +151,8 @@ struct FakeTerminal {
     input.clear();
     foreground = true;
     stop_refused = false;
+    controlling = true;
+    display_device = kTerminalDevice;
     raised.clear();
     for (struct sigaction& action : actions) action = {};
     // A disposition of the run's own before the wait, to be put back.
@@ -269,7 +278,10 @@ struct FakeTerminal {
     modes_set += kind_of(mode);
     return 0;
   }
-  static pid_t terminal_group(int) noexcept { return foreground ? kOwnGroup : kShellGroup; }
+  static pid_t terminal_group(int) noexcept {
+    if (!controlling) return fail(ENOTTY);
+    return foreground ? kOwnGroup : kShellGroup;
+  }
   static pid_t own_group() noexcept { return kOwnGroup; }
   static int set_action(int signal_number, const struct sigaction* action, struct sigaction* previous) noexcept {
     if (signal_number <= 0 || signal_number >= NSIG) return fail(EINVAL);
@@ -293,7 +305,9 @@ struct FakeTerminal {
   // SIGTSTP with its default action stops the run, and the shell takes the
   // terminal; refused, nothing happens. The ending signals are only noted:
   // the run would end here.
+  static inline sigset_t mask_at_raise{};
   static int raise(int signal_number) noexcept {
+    mask_at_raise = mask;
     const bool default_action = actions[signal_number].sa_handler == SIG_DFL;
     raised.push_back({signal_number, default_action});
     if (signal_number == SIGTSTP && default_action && !stop_refused) foreground = false;
@@ -304,6 +318,27 @@ struct FakeTerminal {
     now->tv_sec = static_cast<time_t>(now_milliseconds / 1000);
     now->tv_nsec = static_cast<long>(now_milliseconds % 1000 * 1000000);
     return 0;
+  }
+  static int file_status(int fd, struct stat* status) noexcept {
+    if (fd != STDIN_FILENO && fd != kDisplay) return fail(EBADF);
+    *status = {};
+    status->st_mode = S_IFCHR | 0620;
+    status->st_rdev = fd == kDisplay ? display_device : kTerminalDevice;
+    return 0;
+  }
+  // The display gets only the bracketed-paste switches, noted among the
+  // modes set as 'h' (on) and 'l' (off).
+  static ssize_t write_terminal(int fd, const void* bytes, std::size_t count) noexcept {
+    const std::string written(static_cast<const char*>(bytes), count);
+    if (fd != kDisplay) return fail(EBADF);
+    if (written == "\x1b[?2004h") {
+      modes_set += 'h';
+    } else if (written == "\x1b[?2004l") {
+      modes_set += 'l';
+    } else {
+      ADD_FAILURE() << "wrote " << written.size() << " other bytes to the display";
+    }
+    return static_cast<ssize_t>(count);
   }
   // getch has no business with the screen's calls.
   static int no_drain(int) { return unexpected("tcdrain"); }
@@ -323,7 +358,8 @@ struct FakeTerminal {
   static const posix::TerminalCalls& calls() {
     static constexpr posix::TerminalCalls fake{
         {read, write, poll}, get_mode, set_mode,   no_drain, terminal_group, own_group, no_open,
-        no_duplicate,        no_close, set_action, set_mask, raise,          clock,
+        no_duplicate,        no_close, set_action, set_mask, raise,          clock,     file_status,
+        write_terminal,
     };
     return fake;
   }
@@ -431,7 +467,7 @@ TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
   FakeTerminal::reset();
   FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
   FakeTerminal::stop_refused = c.stop_refused;
-  EXPECT_EQ(posix::getch(FakeTerminal::calls()), c.code);
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), c.code);
   EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
   EXPECT_EQ(FakeTerminal::raised, c.raised);
   EXPECT_EQ(left_over(), c.left_over);
@@ -450,7 +486,7 @@ TEST(KeyGapThroughTheCalls, AnInterruptionLeavesOnlyTheRestOfTheGap) {
   static_assert(FakeTerminal::kSignalAfterMilliseconds == 20);
   FakeTerminal::reset();
   FakeTerminal::input = {typed(kEscape), fg(), fg(), fg(), silence(), typed('x')};
-  EXPECT_EQ(posix::getch(FakeTerminal::calls()), kEscape);
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), kEscape);
   EXPECT_EQ(FakeTerminal::poll_timeouts, (std::vector<int>{50, 30, 10, 0}));
   EXPECT_EQ(left_over(), "x");
 }
@@ -482,11 +518,109 @@ TEST(ModeCallsThatFail, InterruptedAreRetriedRefusedAreLeft) {
     FakeTerminal::get_mode_errors = c.get_mode_errors;
     FakeTerminal::set_mode_errors = c.set_mode_errors;
     FakeTerminal::refuses_every_mode = c.refuses_every_mode;
-    EXPECT_EQ(posix::getch(FakeTerminal::calls()), c.code);
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), c.code);
     EXPECT_EQ(FakeTerminal::modes_at_reads, c.modes_at_reads);
     EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
     EXPECT_EQ(FakeTerminal::set_mode_attempts, c.set_mode_attempts);
     EXPECT_EQ(left_over(), c.left_over);
+    EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
+    expect_dispositions_as_before();
+  }
+}
+
+// Every other signal whose default action ends the process, the real-time
+// ones at both ends of their range included: the mode goes back, the
+// signal is raised again with its default action in place, which ends the
+// run, and every other caught signal is held off meanwhile.
+TEST(EndingSignalsThroughTheCalls, GiveTheModeBackThenEndTheRun) {
+  const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,     SIGPOLL, SIGPWR,
+                         SIGXCPU, SIGXFSZ, SIGSEGV,  SIGBUS,    SIGFPE,      SIGILL,  SIGABRT,
+                         SIGSYS,  SIGTRAP, SIGRTMIN, SIGRTMAX,  SIGRTMIN + 1};
+  for (const int signal_number : signals) {
+    SCOPED_TRACE(sigabbrev_np(signal_number) != nullptr ? sigabbrev_np(signal_number) : "real-time");
+    FakeTerminal::reset();
+    FakeTerminal::input = {sent(signal_number), typed('x')};
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), 'x');
+    EXPECT_EQ(FakeTerminal::raised, (std::vector<Raised>{{signal_number, true}}));
+    EXPECT_EQ(FakeTerminal::modes_set, "WF");
+    EXPECT_EQ(sigismember(&FakeTerminal::mask_at_raise, SIGTERM), 1);
+    EXPECT_EQ(sigismember(&FakeTerminal::mask_at_raise, SIGRTMAX), 1);
+    EXPECT_EQ(sigismember(&FakeTerminal::mask_at_raise, SIGSEGV), 1);
+    EXPECT_EQ(FakeTerminal::actions[signal_number].sa_handler, SIG_DFL) << "not put back";
+    expect_dispositions_as_before();
+  }
+}
+
+// A handler found on one of those (a sanitizer's report of a fault, a
+// timer's own handler) stays in charge during the wait, and an ignored one
+// stays ignored.
+TEST(EndingSignalsThroughTheCalls, AHandlerOrIgnoreFoundStaysInPlace) {
+  static int handled = 0;
+  handled = 0;
+  struct Found {
+    int signal_number;
+    void (*handler)(int);
+  };
+  const Found found[] = {{SIGSEGV, [](int) { ++handled; }}, {SIGALRM, [](int) { ++handled; }}, {SIGUSR1, SIG_IGN}};
+  FakeTerminal::reset();
+  for (const Found& f : found) FakeTerminal::actions[f.signal_number].sa_handler = f.handler;
+  FakeTerminal::input = {sent(SIGSEGV), sent(SIGALRM), sent(SIGUSR1), typed('x')};
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), 'x');
+  EXPECT_EQ(handled, 2);
+  EXPECT_TRUE(FakeTerminal::raised.empty());
+  EXPECT_EQ(FakeTerminal::modes_set, "WF");
+  for (const Found& f : found) EXPECT_EQ(FakeTerminal::actions[f.signal_number].sa_handler, f.handler);
+}
+
+// Bracketed paste goes on with the key-wait mode and off with the mode
+// found, on the display when it is the terminal on handle 0, around stops
+// and continues too ('h' on, 'l' off among the modes set). A terminal on
+// handle 0 that is not the run's controlling one (setsid, < /dev/pts/N)
+// has no foreground group to ask for: the key-wait mode is taken all the
+// same.
+TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
+  const int display = FakeTerminal::kDisplay;
+  const struct {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    int display;
+    bool display_is_handle_0;
+    bool controlling;
+    const char* modes_set;
+  } cases[] = {
+      {"key", {typed('x')}, display, true, true, "WhlF"},
+      {"paste_is_one_key",
+       {typed(kEscape), typed('['), typed('2'), typed('0'), typed('0'), typed('~'), typed('a'), typed('\r'), typed('b'),
+        typed(kEscape), typed('['), typed('2'), typed('0'), typed('1'), typed('~')},
+       display,
+       true,
+       true,
+       "WhlF"},
+      {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, display, true, true, "WhlFWhlF"},
+      {"terminated", {sent(SIGTERM), typed('x')}, display, true, true, "WhlF"},
+      {"alarm", {sent(SIGALRM), typed('x')}, display, true, true, "WhlF"},
+      // The shell took the terminal while the run was stopped: its mode and
+      // its own paste setting are left alone.
+      {"sigstop_shell_mode_then_bg_then_fg",
+       {sigstop(), shell_mode(), bg(), fg(), typed('x')},
+       display,
+       true,
+       true,
+       "WhWhlF"},
+      {"display_is_another_terminal", {typed('x')}, display, false, true, "WF"},
+      {"no_display", {typed('x')}, -1, true, true, "WF"},
+      {"not_the_controlling_terminal", {typed('x')}, -1, true, false, "WF"},
+      {"not_the_controlling_terminal_terminated", {sent(SIGTERM), typed('x')}, -1, true, false, "WF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal::reset();
+    FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
+    FakeTerminal::controlling = c.controlling;
+    if (!c.display_is_handle_0) FakeTerminal::display_device = FakeTerminal::kTerminalDevice + 1;
+    (void)posix::getch(FakeTerminal::calls(), c.display);
+    EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
+    EXPECT_EQ(left_over(), "");
     EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
     expect_dispositions_as_before();
   }

@@ -14,9 +14,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
+
+#include <cstddef>
 
 #include "sys/sys_io.hpp"
 
@@ -39,16 +42,30 @@ struct TerminalCalls {
   int (*close)(int fd);                                                    // close
   int (*set_action)(int signal_number, const struct sigaction* action,     // sigaction
                     struct sigaction* previous) noexcept;
-  int (*set_mask)(int how, const sigset_t* set, sigset_t* previous) noexcept;  // sigprocmask
-  int (*raise)(int signal_number) noexcept;                                    // raise
-  int (*clock)(clockid_t clock, struct timespec* now) noexcept;                // clock_gettime
+  int (*set_mask)(int how, const sigset_t* set, sigset_t* previous) noexcept;        // sigprocmask
+  int (*raise)(int signal_number) noexcept;                                          // raise
+  int (*clock)(clockid_t clock, struct timespec* now) noexcept;                      // clock_gettime
+  int (*file_status)(int fd, struct stat* status) noexcept;                          // fstat
+  ssize_t (*write_terminal)(int fd, const void* bytes, std::size_t count) noexcept;  // write, in the mode calls
 };
 
 // The real terminal: the C library's calls (terminal_calls_posix.cpp).
 extern const TerminalCalls kRealTerminal;
 
+// Whether descriptors `a` and `b` are the same terminal (or other
+// character device); false when either query fails.
+bool same_terminal(const TerminalCalls& calls, int a, int b);
+
+// The controlling terminal that set_up opened (screen_posix.cpp), or -1.
+int display_descriptor();
+
+// clrscr through `calls`, on the controlling terminal `display` (or -1).
+void clrscr(const TerminalCalls& calls, int display);
+
 // getch through `calls`: one key from handle 0 in the key-wait mode, or
-// its next byte when handle 0 is no terminal.
-int getch(const TerminalCalls& calls);
+// its next byte when handle 0 is no terminal. `display` is the
+// controlling terminal (or -1); bracketed paste is switched on it during
+// the wait when it is the terminal on handle 0.
+int getch(const TerminalCalls& calls, int display);
 
 }  // namespace tempconv::console::posix

@@ -3,6 +3,10 @@
 // full-screen programs:
 //   SIGHUP, SIGINT, SIGQUIT, SIGTERM  the mode given back, then the signal's
 //                                     default action (the process ends by it)
+//   every other signal whose default  the same, when that default is in place
+//   action ends the process (SIGUSR1, (a handler found there is left alone);
+//   SIGALRM, SIGSEGV, SIGABRT, the    the status the parent sees is the one
+//   real-time ones...)                the signal would have given anyway
 //   SIGTSTP                           the mode given back, then the stop; once
 //                                     continued, the key-wait mode again
 //   SIGCONT (after any stop)          in the foreground (`fg`) the key-wait

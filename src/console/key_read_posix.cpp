@@ -56,11 +56,15 @@ int read_byte_within_gap(const TerminalCalls& calls, int fd) {
   }
 }
 
-// One key from the terminal on handle 0, in the key-wait mode.
-int wait_for_key(const TerminalCalls& calls, const struct termios& found) {
+// One key from the terminal on handle 0, in the key-wait mode, with
+// bracketed paste on the controlling terminal when that is the one on
+// handle 0 (the switch is the terminal's business, never standard
+// output's; a terminal that declares itself dumb has no display).
+int wait_for_key(const TerminalCalls& calls, const struct termios& found, int display) {
+  const int paste = display >= 0 && same_terminal(calls, display, STDIN_FILENO) ? display : -1;
   {
     const HoldingOffCaughtSignals held(calls);
-    remember_modes(calls, found);
+    remember_modes(calls, found, paste);
     catch_signals(calls);
     take_key_wait_mode();
   }
@@ -74,18 +78,18 @@ int wait_for_key(const TerminalCalls& calls, const struct termios& found) {
 
 // Inline into both getch functions: the program's one asks the real
 // terminal on every run, terminal or not.
-inline int key_or_byte(const TerminalCalls& calls) {
+inline int key_or_byte(const TerminalCalls& calls, int display) {
   struct termios found {};
   if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(calls, STDIN_FILENO);
-  return wait_for_key(calls, found);
+  return wait_for_key(calls, found, display);
 }
 
 }  // namespace
 
-int getch(const TerminalCalls& calls) { return key_or_byte(calls); }
+int getch(const TerminalCalls& calls, int display) { return key_or_byte(calls, display); }
 
 }  // namespace posix
 
-int getch() { return posix::key_or_byte(posix::kRealTerminal); }
+int getch() { return posix::key_or_byte(posix::kRealTerminal, posix::display_descriptor()); }
 
 }  // namespace tempconv::console

@@ -1,6 +1,7 @@
 #include "console/terminal_mode_posix.hpp"
 
 #include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +15,12 @@ namespace {
 // because of this program. `changed` is set before the key-wait mode goes
 // in and cleared once the found mode is back, so giving it back twice (a
 // signal during the normal restore) does no harm.
+// `paste` is the descriptor the bracketed-paste switches go to, or -1.
 struct KeyWait {
   const TerminalCalls* calls;
   struct termios found;
   struct termios waiting;
+  int paste;
   volatile sig_atomic_t changed;
 };
 KeyWait key_wait{};
@@ -51,6 +54,28 @@ class HoldingOffTtou {
   const TerminalCalls& calls_;
   sigset_t previous_;
 };
+
+// With bracketed paste on, the terminal wraps pasted text in ESC [ 200 ~
+// and ESC [ 201 ~, and the key read takes it whole as one key: a paste of
+// several lines ends the wait and none of it is left for the shell, which
+// would run it. The switches are short writes to a terminal, which never
+// block for long; a failed one changes nothing else, and a terminal left
+// non-blocking that is full (EAGAIN) goes without the switch.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+
+void switch_paste(const char* sequence, std::size_t length) {
+  if (key_wait.paste < 0) return;
+  while (length > 0) {
+    const ssize_t written = key_wait.calls->write_terminal(key_wait.paste, sequence, length);
+    if (written > 0) {
+      sequence += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -94,13 +119,22 @@ struct termios key_wait_mode(struct termios mode) noexcept {
   return mode;
 }
 
-void remember_modes(const TerminalCalls& calls, const struct termios& found) noexcept {
+void remember_modes(const TerminalCalls& calls, const struct termios& found, int paste) noexcept {
   key_wait.calls = &calls;
+  key_wait.paste = paste;
   key_wait.found = found;
   key_wait.waiting = key_wait_mode(found);
 }
 
-bool in_foreground() noexcept { return key_wait.calls->terminal_group(STDIN_FILENO) == key_wait.calls->own_group(); }
+// A terminal that is not this run's controlling one (under setsid, or
+// given as `< /dev/pts/N`) has no job control over the run: tcgetpgrp
+// refuses it (ENOTTY), and it is the run's to change, as it would be in
+// the foreground.
+bool in_foreground() noexcept {
+  const pid_t group = key_wait.calls->terminal_group(STDIN_FILENO);
+  if (group < 0) return errno == ENOTTY;
+  return group == key_wait.calls->own_group();
+}
 
 // Only in the foreground: in the background the terminal belongs to the
 // shell or to another job, and the key wait resumes after `fg`.
@@ -109,6 +143,7 @@ void take_key_wait_mode() noexcept {
   if (!in_foreground()) return;
   key_wait.changed = 1;
   write_mode(*key_wait.calls, STDIN_FILENO, key_wait.waiting);
+  switch_paste(kPasteOn, sizeof kPasteOn - 1);
 }
 
 // In the foreground; or in the background while the terminal is still in
@@ -119,6 +154,7 @@ void give_back_mode() noexcept {
   const HoldingOffTtou held(*key_wait.calls);
   struct termios now {};
   if (in_foreground() || (read_mode(*key_wait.calls, STDIN_FILENO, now) && same_settings(now, key_wait.waiting))) {
+    switch_paste(kPasteOff, sizeof kPasteOff - 1);
     write_mode(*key_wait.calls, STDIN_FILENO, key_wait.found);
   }
   key_wait.changed = 0;
