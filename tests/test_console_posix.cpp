@@ -9,7 +9,6 @@
 #include "console/console_posix.hpp"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/terminal_mode_posix.hpp"
@@ -48,6 +48,11 @@ struct Arrival {
 
 Arrival typed(int byte) { return {Arrival::kByte, byte}; }
 Arrival sent(int signal_number) { return {Arrival::kSignal, signal_number}; }
+std::vector<Arrival> typed_text(std::string_view text) {
+  std::vector<Arrival> arrivals;
+  for (const char c : text) arrivals.push_back(typed(static_cast<unsigned char>(c)));
+  return arrivals;
+}
 Arrival fg() { return {Arrival::kForeground}; }
 Arrival bg() { return {Arrival::kBackground}; }
 Arrival silence() { return {Arrival::kSilence}; }
@@ -128,11 +133,8 @@ struct FakeTerminal {
   static inline bool foreground = true;
   static inline bool stop_refused = false;  // an orphaned process group
   static inline bool controlling = true;    // handle 0 is the run's controlling terminal
-  // The terminal's device on handle 0 and on the display, and the display's
-  // descriptor.
-  static constexpr dev_t kTerminalDevice = 0x8801;
+  // The controlling terminal's descriptor for the screen.
   static constexpr int kDisplay = 7;
-  static inline dev_t display_device = kTerminalDevice;
   static inline std::vector<Raised> raised;
   static inline struct sigaction actions[NSIG] {};
   static inline sigset_t mask{};
@@ -152,7 +154,6 @@ struct FakeTerminal {
     foreground = true;
     stop_refused = false;
     controlling = true;
-    display_device = kTerminalDevice;
     raised.clear();
     for (struct sigaction& action : actions) action = {};
     // A disposition of the run's own before the wait, to be put back.
@@ -319,13 +320,6 @@ struct FakeTerminal {
     now->tv_nsec = static_cast<long>(now_milliseconds % 1000 * 1000000);
     return 0;
   }
-  static int file_status(int fd, struct stat* status) noexcept {
-    if (fd != STDIN_FILENO && fd != kDisplay) return fail(EBADF);
-    *status = {};
-    status->st_mode = S_IFCHR | 0620;
-    status->st_rdev = fd == kDisplay ? display_device : kTerminalDevice;
-    return 0;
-  }
   // The display gets only the bracketed-paste switches, noted among the
   // modes set as 'h' (on) and 'l' (off).
   static ssize_t write_terminal(int fd, const void* bytes, std::size_t count) noexcept {
@@ -358,8 +352,7 @@ struct FakeTerminal {
   static const posix::TerminalCalls& calls() {
     static constexpr posix::TerminalCalls fake{
         {read, write, poll}, get_mode, set_mode,   no_drain, terminal_group, own_group, no_open,
-        no_duplicate,        no_close, set_action, set_mask, raise,          clock,     file_status,
-        write_terminal,
+        no_duplicate,        no_close, set_action, set_mask, raise,          clock,     write_terminal,
     };
     return fake;
   }
@@ -573,7 +566,7 @@ TEST(EndingSignalsThroughTheCalls, AHandlerOrIgnoreFoundStaysInPlace) {
 }
 
 // Bracketed paste goes on with the key-wait mode and off with the mode
-// found, on the display when it is the terminal on handle 0, around stops
+// found, on the display when handle 0 is the controlling terminal, around stops
 // and continues too ('h' on, 'l' off among the modes set). A terminal on
 // handle 0 that is not the run's controlling one (setsid, < /dev/pts/N)
 // has no foreground group to ask for: the key-wait mode is taken all the
@@ -584,40 +577,31 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     const char* name;
     std::vector<Arrival> arrivals;
     int display;
-    bool display_is_handle_0;
     bool controlling;
     const char* modes_set;
   } cases[] = {
-      {"key", {typed('x')}, display, true, true, "WhlF"},
-      {"paste_is_one_key",
-       {typed(kEscape), typed('['), typed('2'), typed('0'), typed('0'), typed('~'), typed('a'), typed('\r'), typed('b'),
-        typed(kEscape), typed('['), typed('2'), typed('0'), typed('1'), typed('~')},
-       display,
-       true,
-       true,
-       "WhlF"},
-      {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, display, true, true, "WhlFWhlF"},
-      {"terminated", {sent(SIGTERM), typed('x')}, display, true, true, "WhlF"},
-      {"alarm", {sent(SIGALRM), typed('x')}, display, true, true, "WhlF"},
+      {"key", {typed('x')}, display, true, "WhlF"},
+      {"paste_is_one_key", typed_text("\x1b[200~a\rb\r\x1b[201~"), display, true, "WhlF"},
+      {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, display, true, "WhlFWhlF"},
+      {"terminated", {sent(SIGTERM), typed('x')}, display, true, "WhlF"},
+      {"alarm", {sent(SIGALRM), typed('x')}, display, true, "WhlF"},
       // The shell took the terminal while the run was stopped: its mode and
       // its own paste setting are left alone.
       {"sigstop_shell_mode_then_bg_then_fg",
        {sigstop(), shell_mode(), bg(), fg(), typed('x')},
        display,
        true,
-       true,
        "WhWhlF"},
-      {"display_is_another_terminal", {typed('x')}, display, false, true, "WF"},
-      {"no_display", {typed('x')}, -1, true, true, "WF"},
-      {"not_the_controlling_terminal", {typed('x')}, -1, true, false, "WF"},
-      {"not_the_controlling_terminal_terminated", {sent(SIGTERM), typed('x')}, -1, true, false, "WF"},
+      {"no_display", {typed('x')}, -1, true, "WF"},
+      {"not_the_controlling_terminal", {typed('x')}, display, false, "WF"},
+      {"not_the_controlling_terminal_terminated", {sent(SIGTERM), typed('x')}, display, false, "WF"},
+      {"not_the_controlling_terminal_stopped", {sent(SIGTSTP), typed('x')}, display, false, "WFWF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTerminal::reset();
     FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
     FakeTerminal::controlling = c.controlling;
-    if (!c.display_is_handle_0) FakeTerminal::display_device = FakeTerminal::kTerminalDevice + 1;
     (void)posix::getch(FakeTerminal::calls(), c.display);
     EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
     EXPECT_EQ(left_over(), "");

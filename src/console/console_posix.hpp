@@ -14,7 +14,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -45,16 +44,17 @@ struct TerminalCalls {
   int (*set_mask)(int how, const sigset_t* set, sigset_t* previous) noexcept;        // sigprocmask
   int (*raise)(int signal_number) noexcept;                                          // raise
   int (*clock)(clockid_t clock, struct timespec* now) noexcept;                      // clock_gettime
-  int (*file_status)(int fd, struct stat* status) noexcept;                          // fstat
   ssize_t (*write_terminal)(int fd, const void* bytes, std::size_t count) noexcept;  // write, in the mode calls
 };
 
 // The real terminal: the C library's calls (terminal_calls_posix.cpp).
 extern const TerminalCalls kRealTerminal;
 
-// Whether descriptors `a` and `b` are the same terminal (or other
-// character device); false when either query fails.
-bool same_terminal(const TerminalCalls& calls, int a, int b);
+// Whether `fd` is this run's controlling terminal: the one terminal whose
+// foreground group tcgetpgrp tells (any other, a file or a closed handle
+// it refuses). A descriptor opened on /dev/tty shows the device of
+// /dev/tty itself to fstat, so comparing devices would not tell.
+bool is_controlling_terminal(const TerminalCalls& calls, int fd);
 
 // The controlling terminal that set_up opened (screen_posix.cpp), or -1.
 int display_descriptor();

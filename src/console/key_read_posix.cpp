@@ -61,7 +61,7 @@ int read_byte_within_gap(const TerminalCalls& calls, int fd) {
 // handle 0 (the switch is the terminal's business, never standard
 // output's; a terminal that declares itself dumb has no display).
 int wait_for_key(const TerminalCalls& calls, const struct termios& found, int display) {
-  const int paste = display >= 0 && same_terminal(calls, display, STDIN_FILENO) ? display : -1;
+  const int paste = display >= 0 && is_controlling_terminal(calls, STDIN_FILENO) ? display : -1;
   {
     const HoldingOffCaughtSignals held(calls);
     remember_modes(calls, found, paste);

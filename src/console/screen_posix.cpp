@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,7 +63,7 @@ bool wait_until_in_foreground(const posix::TerminalCalls& calls, int fd) {
 // background.
 bool may_clear(const posix::TerminalCalls& calls, int fd) {
   if (in_foreground_of(calls, fd)) return true;
-  if (!posix::same_terminal(calls, STDOUT_FILENO, fd)) return false;
+  if (!posix::is_controlling_terminal(calls, STDOUT_FILENO)) return false;
   return wait_until_in_foreground(calls, fd) && in_foreground_of(calls, fd);
 }
 
@@ -72,12 +71,7 @@ bool may_clear(const posix::TerminalCalls& calls, int fd) {
 
 namespace posix {
 
-bool same_terminal(const TerminalCalls& calls, int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  if (calls.file_status(a, &first) != 0 || calls.file_status(b, &second) != 0) return false;
-  return S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
-}
+bool is_controlling_terminal(const TerminalCalls& calls, int fd) { return calls.terminal_group(fd) >= 0; }
 
 int display_descriptor() { return display.fd; }
 
