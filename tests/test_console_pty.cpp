@@ -286,6 +286,8 @@ TEST_P(NotTheControllingTerminal, KeyWaitTakesOneKeyWithoutEcho) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 95;
   });
   answer_and_reach_key_wait(session, "100\r", "1\r");
+  // The result is written before the wait begins.
+  ASSERT_TRUE(session.wait_for_output("Faranheit=212"));
   const std::size_t waiting = session.transcript().size();
   if (signal_number == 0) {
     session.send("x");
