@@ -20,6 +20,7 @@
 
 #include <cstddef>
 
+#include "streams/streams.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console::posix {
@@ -63,9 +64,13 @@ int display_descriptor();
 void clrscr(const TerminalCalls& calls, int display);
 
 // getch through `calls`: one key from handle 0 in the key-wait mode, or
-// its next byte when handle 0 is no terminal. `display` is the
-// controlling terminal (or -1); bracketed paste is switched on it during
-// the wait when it is the terminal on handle 0.
-int getch(const TerminalCalls& calls, int display);
+// its next byte when handle 0 is no terminal. Handle 0 is read through
+// `keyboard`: the bytes it keeps come first and are within any gap (the
+// program's is cin's device). Without one, through a device of its own
+// over calls.io that keeps nothing. `display` is the controlling terminal
+// (or -1); bracketed paste is switched on it during the wait when handle 0
+// is that terminal.
+int getch(const TerminalCalls& calls, streams::InputDevice& keyboard, int display = -1);
+int getch(const TerminalCalls& calls, int display = -1);
 
 }  // namespace tempconv::console::posix
