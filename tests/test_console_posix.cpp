@@ -223,10 +223,22 @@ struct FakeTerminal {
     }
     return 0;
   }
-  static ssize_t write(int, const void*, std::size_t) {
-    ADD_FAILURE() << "getch wrote to the terminal";
-    errno = EBADF;
-    return -1;
+  // getch writes only the bracketed-paste switches, and only to the
+  // display: noted among the modes set as 'h' (on) and 'l' (off).
+  static ssize_t write(int fd, const void* bytes, std::size_t count) {
+    const std::string written(static_cast<const char*>(bytes), count);
+    if (fd != kDisplay) {
+      ADD_FAILURE() << "getch wrote to descriptor " << fd;
+      return fail(EBADF);
+    }
+    if (written == "\x1b[?2004h") {
+      modes_set += 'h';
+    } else if (written == "\x1b[?2004l") {
+      modes_set += 'l';
+    } else {
+      ADD_FAILURE() << "wrote " << written.size() << " other bytes to the display";
+    }
+    return static_cast<ssize_t>(count);
   }
   static int poll(pollfd* fds, nfds_t count, int timeout_milliseconds) {
     if (count != 1 || fds[0].fd != STDIN_FILENO) {
@@ -322,20 +334,6 @@ struct FakeTerminal {
     now->tv_nsec = static_cast<long>(now_milliseconds % 1000 * 1000000);
     return 0;
   }
-  // The display gets only the bracketed-paste switches, noted among the
-  // modes set as 'h' (on) and 'l' (off).
-  static ssize_t write_terminal(int fd, const void* bytes, std::size_t count) noexcept {
-    const std::string written(static_cast<const char*>(bytes), count);
-    if (fd != kDisplay) return fail(EBADF);
-    if (written == "\x1b[?2004h") {
-      modes_set += 'h';
-    } else if (written == "\x1b[?2004l") {
-      modes_set += 'l';
-    } else {
-      ADD_FAILURE() << "wrote " << written.size() << " other bytes to the display";
-    }
-    return static_cast<ssize_t>(count);
-  }
   // getch has no business with the screen's calls.
   static int no_drain(int) { return unexpected("tcdrain"); }
   static int no_open(const char*, int) { return unexpected("open"); }
@@ -354,7 +352,7 @@ struct FakeTerminal {
   static const posix::TerminalCalls& calls() {
     static constexpr posix::TerminalCalls fake{
         {read, write, poll}, get_mode, set_mode,   no_drain, terminal_group, own_group, no_open,
-        no_duplicate,        no_close, set_action, set_mask, raise,          clock,     write_terminal,
+        no_duplicate,        no_close, set_action, set_mask, raise,          clock,
     };
     return fake;
   }

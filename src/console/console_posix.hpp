@@ -29,7 +29,8 @@ namespace tempconv::console::posix {
 // calls) say that they never throw: the cleanup on the way out of a call
 // that could throw would bring the C++ library's unwinder into the
 // program. The others are cancellation points, which C libraries declare
-// as possibly throwing.
+// as possibly throwing; the one of them made under a mask (the write of the
+// bracketed-paste switch) runs where no cleanup is due.
 struct TerminalCalls {
   sys::Calls io;                                                           // read, write, poll
   int (*get_mode)(int fd, struct termios* mode) noexcept;                  // tcgetattr
@@ -42,10 +43,9 @@ struct TerminalCalls {
   int (*close)(int fd);                                                    // close
   int (*set_action)(int signal_number, const struct sigaction* action,     // sigaction
                     struct sigaction* previous) noexcept;
-  int (*set_mask)(int how, const sigset_t* set, sigset_t* previous) noexcept;        // sigprocmask
-  int (*raise)(int signal_number) noexcept;                                          // raise
-  int (*clock)(clockid_t clock, struct timespec* now) noexcept;                      // clock_gettime
-  ssize_t (*write_terminal)(int fd, const void* bytes, std::size_t count) noexcept;  // write, in the mode calls
+  int (*set_mask)(int how, const sigset_t* set, sigset_t* previous) noexcept;  // sigprocmask
+  int (*raise)(int signal_number) noexcept;                                    // raise
+  int (*clock)(clockid_t clock, struct timespec* now) noexcept;                // clock_gettime
 };
 
 // The real terminal: the C library's calls (terminal_calls_posix.cpp).

@@ -174,11 +174,15 @@ void release_signals() noexcept {
   }
 }
 
-HoldingOffCaughtSignals::HoldingOffCaughtSignals(const TerminalCalls& calls) noexcept : calls_(calls) {
+sigset_t hold_off_caught_signals(const TerminalCalls& calls) noexcept {
   const sigset_t caught = every_caught_signal();
-  (void)calls_.set_mask(SIG_BLOCK, &caught, &previous_);
+  sigset_t previous;
+  (void)calls.set_mask(SIG_BLOCK, &caught, &previous);
+  return previous;
 }
 
-HoldingOffCaughtSignals::~HoldingOffCaughtSignals() { (void)calls_.set_mask(SIG_SETMASK, &previous_, nullptr); }
+void let_caught_signals_in(const TerminalCalls& calls, const sigset_t& previous) noexcept {
+  (void)calls.set_mask(SIG_SETMASK, &previous, nullptr);
+}
 
 }  // namespace tempconv::console::posix

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -65,18 +66,18 @@ int read_byte_within_gap(const TerminalCalls& calls, streams::InputDevice& keybo
 // output's; a terminal that declares itself dumb has no display).
 int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, const struct termios& found, int display) {
   const int paste = display >= 0 && is_controlling_terminal(calls, STDIN_FILENO) ? display : -1;
-  {
-    const HoldingOffCaughtSignals held(calls);
-    remember_modes(calls, found, paste);
-    catch_signals(calls);
-    take_key_wait_mode();
-  }
+  sigset_t previous = hold_off_caught_signals(calls);
+  remember_modes(calls, found, paste);
+  catch_signals(calls);
+  take_key_wait_mode();
+  let_caught_signals_in(calls, previous);
   const int first = read_byte(keyboard);
   const int key =
       first < 0 ? -1 : finish_key(first, [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
-  const HoldingOffCaughtSignals held(calls);
+  previous = hold_off_caught_signals(calls);
   give_back_mode();
   release_signals();
+  let_caught_signals_in(calls, previous);
   return key;
 }
 

@@ -27,13 +27,12 @@ int set_action(int signal_number, const struct sigaction* action, struct sigacti
 int set_mask(int how, const sigset_t* set, sigset_t* previous) noexcept { return ::sigprocmask(how, set, previous); }
 int raise_signal(int signal_number) noexcept { return ::raise(signal_number); }
 int clock_time(clockid_t clock, struct timespec* now) noexcept { return ::clock_gettime(clock, now); }
-ssize_t write_terminal(int fd, const void* bytes, std::size_t count) noexcept { return ::write(fd, bytes, count); }
 
 }  // namespace
 
 constexpr TerminalCalls kRealTerminal{
     sys::kSystemCalls, get_mode, set_mode,   drain,    terminal_group, own_group,  open_path,
-    duplicate_from,    close_fd, set_action, set_mask, raise_signal,   clock_time, write_terminal,
+    duplicate_from,    close_fd, set_action, set_mask, raise_signal,   clock_time,
 };
 
 }  // namespace tempconv::console::posix

@@ -10,7 +10,7 @@
 // take_key_wait_mode and give_back_mode run in signal handlers too: they
 // make only async-signal-safe calls (tcgetattr, tcsetattr, tcgetpgrp,
 // getpgrp, sigprocmask, write) and touch only the modes remembered
-// here.
+// here. They are not noexcept, as the write they make is not.
 #pragma once
 
 #include <termios.h>
@@ -50,9 +50,9 @@ void remember_modes(const TerminalCalls& calls, const struct termios& found, int
 bool in_foreground() noexcept;
 
 // In the foreground: the key-wait mode on handle 0.
-void take_key_wait_mode() noexcept;
+void take_key_wait_mode();
 
 // The mode found back on handle 0, once, if the key-wait mode is in.
-void give_back_mode() noexcept;
+void give_back_mode();
 
 }  // namespace tempconv::console::posix
