@@ -653,4 +653,97 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
   }
 }
 
+// The screen's side of the calls for clrscr: the controlling terminal on
+// the display's descriptor, and handle 1 that is that terminal or not. The
+// drain stops a background run until `fg`, or returns at once as it does
+// when SIGTTOU is ignored or blocked, or fails as for an orphaned group.
+struct FakeScreen {
+  static constexpr pid_t kOwnGroup = 100;
+  static constexpr pid_t kShellGroup = 200;
+  static constexpr int kDisplay = 7;
+  enum Drain { kStopsUntilFg, kReturnsAtOnce, kFailsOrphaned };
+
+  static inline bool foreground = true;
+  static inline bool output_on_terminal = true;
+  static inline Drain drain_kind = kStopsUntilFg;
+  static inline int drains = 0;
+  static inline std::string written;
+
+  static pid_t terminal_group(int fd) noexcept {
+    if (fd != kDisplay && !(fd == STDOUT_FILENO && output_on_terminal)) return FakeTerminal::fail(ENOTTY);
+    return foreground ? kOwnGroup : kShellGroup;
+  }
+  static pid_t own_group() noexcept { return kOwnGroup; }
+  static int drain(int fd) {
+    ++drains;
+    if (fd != kDisplay) return FakeTerminal::fail(EBADF);
+    if (drain_kind == kFailsOrphaned) return FakeTerminal::fail(EIO);
+    if (drain_kind == kStopsUntilFg) foreground = true;
+    return 0;
+  }
+  static ssize_t write(int fd, const void* bytes, std::size_t count) {
+    if (fd != kDisplay) return FakeTerminal::fail(EBADF);
+    written.append(static_cast<const char*>(bytes), count);
+    return static_cast<ssize_t>(count);
+  }
+  static ssize_t no_read(int, void*, std::size_t) { return FakeTerminal::unexpected("read"); }
+  static int no_poll(pollfd*, nfds_t, int) { return FakeTerminal::unexpected("poll"); }
+
+  static const posix::TerminalCalls& calls() {
+    static constexpr posix::TerminalCalls fake{
+        {no_read, write, no_poll},
+        nullptr,
+        nullptr,
+        drain,
+        terminal_group,
+        own_group,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return fake;
+  }
+};
+
+// In the foreground the screen is cleared at once. In the background it is
+// cleared only once the run is in the foreground: after the stop the drain
+// makes, when the output is on the terminal; never when the output is
+// elsewhere (and the run does not stop for it), nor when the drain returns
+// with the run still in the background (SIGTTOU ignored or blocked), nor
+// when no shell can bring the run back.
+TEST(ClearThroughTheCalls, OnlyInTheForeground) {
+  const struct {
+    const char* name;
+    int display;
+    bool foreground;
+    bool output_on_terminal;
+    FakeScreen::Drain drain;
+    bool cleared;
+    int drains;
+  } cases[] = {
+      {"foreground", FakeScreen::kDisplay, true, true, FakeScreen::kStopsUntilFg, true, 0},
+      {"foreground_output_elsewhere", FakeScreen::kDisplay, true, false, FakeScreen::kStopsUntilFg, true, 0},
+      {"background_stopped_then_fg", FakeScreen::kDisplay, false, true, FakeScreen::kStopsUntilFg, true, 1},
+      {"background_output_elsewhere", FakeScreen::kDisplay, false, false, FakeScreen::kStopsUntilFg, false, 0},
+      {"background_ttou_ignored_or_blocked", FakeScreen::kDisplay, false, true, FakeScreen::kReturnsAtOnce, false, 1},
+      {"background_orphaned", FakeScreen::kDisplay, false, true, FakeScreen::kFailsOrphaned, false, 1},
+      {"no_display", -1, true, true, FakeScreen::kStopsUntilFg, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeScreen::foreground = c.foreground;
+    FakeScreen::output_on_terminal = c.output_on_terminal;
+    FakeScreen::drain_kind = c.drain;
+    FakeScreen::drains = 0;
+    FakeScreen::written.clear();
+    posix::clrscr(FakeScreen::calls(), c.display);
+    EXPECT_EQ(FakeScreen::written, c.cleared ? "\x1b[H\x1b[2J" : "");
+    EXPECT_EQ(FakeScreen::drains, c.drains);
+  }
+}
+
 }  // namespace
