@@ -26,7 +26,7 @@ constexpr int kAlwaysCaught[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGC
 // handler and ends the run by its default action with the mode back. The
 // real-time signals join them from the range the C library reports at run
 // time (it keeps the first few for itself). SIGPIPE is not here: it is
-// ignored for the whole run. SIGPWR and SIGSTKFLT are Linux's own.
+// ignored for the whole run. Not every system has SIGPWR and SIGSTKFLT.
 constexpr int kCaughtAtDefault[] = {
     SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGXCPU, SIGXFSZ,
     SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGSYS,  SIGTRAP,
