@@ -328,8 +328,9 @@ class SignalDuringTheWait : public ::testing::TestWithParam<int> {};
 // does; its own handlers stay in charge otherwise. The real-time range is
 // this test's C library's, and the program's may start later: musl keeps
 // one more for itself than glibc, so the lowest tried is SIGRTMIN + 1; and
-// the emulator of the cross builds keeps the highest for itself, so the
-// highest tried is SIGRTMAX - 1. The calls' tests take both ends.)
+// the emulator of the cross builds keeps the top of the range for itself
+// (kill refuses SIGRTMAX and SIGRTMAX - 1 there). The calls' tests take
+// both ends of the range.)
 TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
   const int signal_number = GetParam();
   PtyOptions options;
@@ -348,7 +349,7 @@ TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWait,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                            SIGPROF, SIGPOLL, SIGPWR, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                           SIGABRT, SIGSYS, SIGTRAP, SIGRTMIN + 1, SIGRTMIN + 5, SIGRTMAX - 1),
+                                           SIGABRT, SIGSYS, SIGTRAP, SIGRTMIN + 1, SIGRTMIN + 10),
                          [](const auto& case_info) { return signal_name(case_info.param); });
 
 // What a terminal does with a paste: wraps it in ESC [ 200 ~ and
