@@ -32,6 +32,7 @@ using tempconv::testing::describe_mode;
 using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kPrompts;
+using tempconv::testing::kSecondPrompt;
 using tempconv::testing::kShellPrompt;
 using tempconv::testing::Pipe;
 using tempconv::testing::program_path;
@@ -45,7 +46,6 @@ const std::string kClear = "\x1b[H\x1b[2J";
 // Bracketed paste on for the key wait and off again after it.
 const std::string kPasteOn = "\x1b[?2004h";
 const std::string kPasteOff = "\x1b[?2004l";
-const std::string kSecondPrompt = "Choose a value 1 or 2=";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 

@@ -25,6 +25,7 @@ namespace {
 
 using tempconv::testing::KeyCase;
 using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kSecondPrompt;
 using tempconv::testing::Pipe;
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
@@ -43,7 +44,6 @@ const std::string kClear = "\x1b[H\x1b[2J";
 // Bracketed paste on for the key wait and off again after it.
 const std::string kPasteOn = "\x1b[?2004h";
 const std::string kPasteOff = "\x1b[?2004l";
-const std::string kSecondPrompt = "Choose a value 1 or 2=";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 
