@@ -35,8 +35,13 @@ class X87Extended {
  public:
   constexpr X87Extended() = default;
 
-  static X87Extended widen(float f) { return X87Extended(static_cast<long double>(f)); }
-  static X87Extended widen(double d) { return X87Extended(static_cast<long double>(d)); }
+  // The widened value is pinned in an x87 register: otherwise, where the
+  // result of an operation is narrowed again and is provably exact, the
+  // compiler is free to do the operation in single or double precision on
+  // SSE (9 x T and T - 32 became mulss and subss), which gives the same bits
+  // but leaves the x87 unit's conditions unraised.
+  static X87Extended widen(float f) { return pinned(static_cast<long double>(f)); }
+  static X87Extended widen(double d) { return pinned(static_cast<long double>(d)); }
   static X87Extended from_uint(std::uint32_t u) { return X87Extended(static_cast<long double>(u)); }
   static X87Extended from_parts(bool negative, int exponent, std::uint64_t significand) {
     const auto biased = static_cast<std::uint16_t>((exponent + kExponentBias) | (negative ? 0x8000 : 0));
@@ -118,6 +123,10 @@ class X87Extended {
   static unsigned raised_by_library();
 
  private:
+  static X87Extended pinned(long double v) {
+    asm("" : "+t"(v));
+    return X87Extended(v);
+  }
   static constexpr std::uint32_t kSseConditions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
   explicit X87Extended(long double v) : v_(v) {}
 

@@ -33,15 +33,6 @@ struct DialogueOutcome {
   bool operator==(const DialogueOutcome&) const = default;
 };
 
-// The conditions compared. The x87 unit raises the denormal flag for a
-// subnormal operand and the software type follows it, but where the
-// compiler sees that an operation is exact in single precision it may do it
-// on the SSE unit (g++ makes 9T and T - 32 one mulss and one subss: both
-// are exact in extended, so one rounding to single gives the same bits), and
-// raised() leaves out the SSE unit's denormal flag. The program tests only
-// the error conditions; the denormal flag is counted apart.
-inline constexpr unsigned kComparedConditions = fpu::kAllConditions & ~fpu::kDenormal;
-
 // The program's own steps where the build's Extended is the x87 type (the
 // code the program runs), else the same steps over the x87 type.
 struct X87Steps {
@@ -96,11 +87,6 @@ inline DialogueOutcome soft_outcome(std::uint32_t T_bits) {
   return dialogue_outcome<fpu::SoftExtended, app::ConversionSteps<fpu::SoftExtended>>(T_bits);
 }
 
-inline DialogueOutcome without_denormal(DialogueOutcome o) {
-  for (unsigned* after : {&o.after_b, &o.after_F, &o.after_c, &o.after_C}) *after &= kComparedConditions;
-  return o;
-}
-
 inline std::string describe(const DialogueOutcome& o) {
   char text[256];
   std::snprintf(text, sizeof text, "b %08x (%s) F %08x (%s) c %08x (%s) C %08x (%s)", o.b,
@@ -110,8 +96,7 @@ inline std::string describe(const DialogueOutcome& o) {
 }
 
 struct DialogueComparison {
-  bool same;              // the bits and the compared conditions
-  bool same_denormal;     // the denormal flags too
+  bool same;              // the bits and every condition, the denormal flag too
   bool reported;          // the x87 run ends in the report (an error condition)
   std::string described;  // both outcomes, unless the same
 };
@@ -120,11 +105,9 @@ inline DialogueComparison compare_dialogue(std::uint32_t T_bits) {
   const DialogueOutcome x87 = x87_outcome(T_bits);
   const DialogueOutcome soft = soft_outcome(T_bits);
   DialogueComparison c{};
-  c.same = without_denormal(x87) == without_denormal(soft);
-  c.same_denormal = x87 == soft;
+  c.same = x87 == soft;
   c.reported = (x87.after_C & fpu::kErrorConditions) != 0;
-  if (!c.same_denormal)
-    c.described = "T " + hex_float(T_bits) + "\n  x87:  " + describe(x87) + "\n  soft: " + describe(soft);
+  if (!c.same) c.described = "T " + hex_float(T_bits) + "\n  x87:  " + describe(x87) + "\n  soft: " + describe(soft);
   return c;
 }
 

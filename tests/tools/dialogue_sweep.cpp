@@ -1,8 +1,7 @@
 // The dialogue's arithmetic for every single value of T, the software
 // extended type against the x87 unit: b = 9T, F = b/5 + 32, c = T - 32 and
 // C = 5c/9, each stored result bit for bit and the conditions raised after
-// each (all but the denormal flag, which is counted apart: see
-// support/dialogue_differential.hpp), spread over the cores.
+// each, spread over the cores.
 //
 //   dialogue_sweep [stride] [threads]
 //
@@ -32,8 +31,7 @@ constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
 struct Totals {
   std::atomic<std::uint64_t> compared{0};
   std::atomic<std::uint64_t> different{0};
-  std::atomic<std::uint64_t> denormal_only{0};  // differ in the denormal flag alone
-  std::atomic<std::uint64_t> reported{0};       // values whose run ends in the report
+  std::atomic<std::uint64_t> reported{0};  // values whose run ends in the report
 };
 
 }  // namespace
@@ -52,7 +50,6 @@ int main(int argc, char** argv) {
   const auto worker = [&] {
     tempconv::fpu::establish_settings();
     std::uint64_t compared = 0;
-    std::uint64_t denormal_only = 0;
     std::uint64_t reported = 0;
     for (std::uint64_t piece; (piece = next_piece++) * kPiece < kPatterns;) {
       // The first multiple of the stride in this piece, then every stride-th.
@@ -61,7 +58,6 @@ int main(int argc, char** argv) {
         const DialogueComparison c = compare_dialogue(static_cast<std::uint32_t>(bits));
         ++compared;
         if (c.reported) ++reported;
-        if (c.same && !c.same_denormal) ++denormal_only;
         if (!c.same) {
           const std::lock_guard<std::mutex> hold(print_lock);
           if (++totals.different <= 20) std::printf("%s\n", c.described.c_str());
@@ -69,7 +65,6 @@ int main(int argc, char** argv) {
       }
     }
     totals.compared += compared;
-    totals.denormal_only += denormal_only;
     totals.reported += reported;
   };
   std::vector<std::thread> pool;
@@ -78,11 +73,10 @@ int main(int argc, char** argv) {
   tempconv::fpu::restore_settings();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "dialogue_sweep stride %llu: %llu values of T compared, %llu different, %llu differ only in the denormal flag, "
+      "dialogue_sweep stride %llu: %llu values of T compared, %llu different, "
       "%llu end in the report (%u threads, %.1f s)\n",
       static_cast<unsigned long long>(stride), static_cast<unsigned long long>(totals.compared.load()),
-      static_cast<unsigned long long>(totals.different.load()),
-      static_cast<unsigned long long>(totals.denormal_only.load()),
-      static_cast<unsigned long long>(totals.reported.load()), threads, seconds);
+      static_cast<unsigned long long>(totals.different.load()), static_cast<unsigned long long>(totals.reported.load()),
+      threads, seconds);
   return totals.different == 0 ? 0 : 1;
 }
