@@ -1,0 +1,105 @@
+'use strict';
+// The page: one xterm.js terminal with the program in it. The module is
+// compiled once; each run is a new instance with a fresh host, so "run
+// again" starts the program exactly as a new process would.
+/* global Terminal, createTempconv, pageHost, tempconvWasmBase64 */
+(function () {
+  const statusLine = document.getElementById('status');
+  const again = document.getElementById('again');
+  const meanings = {
+    0: 'both numbers were read and every result was written',
+    1: 'a number could not be read',
+    2: 'some output was lost',
+    3: 'abnormal end: a floating-point error',
+  };
+
+  const term = new Terminal({
+    screenReaderMode: true,
+    convertEol: false,
+    cursorBlink: true,
+    rows: 25,
+    cols: 80,
+    fontFamily: 'monospace',
+  });
+  term.open(document.getElementById('terminal'));
+  term.focus();
+
+  // What tests and the curious can read: every run's bytes and status.
+  const page = { runs: [], compiled: null };
+  window.tempconvPage = page;
+
+  let current = null;
+  term.onData((data) => {
+    if (current !== null) {
+      current.input(data);
+    } else if (data === '\r') {
+      run();
+    }
+  });
+
+  function wasmBytes() {
+    // Opened from disk, a page may not fetch: the same bytes come in a script.
+    if (location.protocol === 'file:') {
+      return new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'tempconv-wasm.js';
+        script.onload = () => resolve(Uint8Array.from(atob(tempconvWasmBase64), (c) => c.charCodeAt(0)));
+        script.onerror = () => reject(new Error('tempconv-wasm.js could not be loaded'));
+        document.head.appendChild(script);
+      });
+    }
+    return fetch('tempconv.wasm').then((response) => {
+      if (!response.ok) throw new Error(`tempconv.wasm: ${response.status}`);
+      return response.arrayBuffer();
+    });
+  }
+
+  function ended(record, text) {
+    current = null;
+    statusLine.textContent = text;
+    again.hidden = false;
+    record.done = true;
+    term.write(`\r\n\x1b[2m[${text}. Press Enter to run it again.]\x1b[0m`);
+  }
+
+  function run() {
+    again.hidden = true;
+    statusLine.textContent = 'Running.';
+    const record = { status: null, done: false, host: null };
+    const host = pageHost(term, {
+      exit(status) {
+        record.status = status;
+        ended(record, `Exit status ${status} (${meanings[status] || 'unknown'})`);
+      },
+      interrupt() {
+        record.status = 'interrupted';
+        ended(record, 'Interrupted (Ctrl-C)');
+      },
+    });
+    record.host = host;
+    page.runs.push(record);
+    current = host;
+    term.focus();
+    createTempconv({
+      tempconvHost: host,
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(page.compiled, imports).then((instance) => done(instance));
+        return {};
+      },
+    });
+  }
+
+  again.addEventListener('click', () => {
+    if (current === null) run();
+  });
+
+  wasmBytes()
+    .then((bytes) => WebAssembly.compile(bytes))
+    .then((compiled) => {
+      page.compiled = compiled;
+      run();
+    })
+    .catch((error) => {
+      statusLine.textContent = `The program could not be loaded: ${error.message}`;
+    });
+})();
