@@ -51,3 +51,10 @@ add_custom_command(
           ${tempconv_web}/npm/package.json ${tempconv_web}/npm/tempconv ${tempconv_web}/node_modules/.package-lock.json
   COMMENT "The page in site/, the npm package in npm/")
 add_custom_target(tempconv_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/index.html)
+
+# The program as a command, for tests and scripts that run a program by
+# its path (tests/same_dialogues.sh, the native suite's TEMPCONV_TEST_PROGRAM).
+find_program(TEMPCONV_NODE node REQUIRED)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/node/tempconv
+     CONTENT "#!/bin/sh\nexec \"${TEMPCONV_NODE}\" \"$<TARGET_FILE:tempconv>\" \"$@\"\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

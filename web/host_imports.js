@@ -81,7 +81,12 @@ mergeInto(LibraryManager.library, {
     Module.tempconvHost.keyWaitEnd();
   },
 
-  // exit() and _exit() of the C library end here: the host ends the run.
+  // exit() and _exit() of the C library end here (as `exit`, and as
+  // `proc_exit` where the C library calls it): the host ends the run.
+  exit: function (status) {
+    Module.tempconvHost.exit(status);
+    throw 'unwind';
+  },
   proc_exit: function (status) {
     Module.tempconvHost.exit(status);
     throw 'unwind';

@@ -9,6 +9,7 @@ const fs = require('fs');
 const tty = require('tty');
 
 const kFailed = -1;
+const kEndingSignals = process.platform === 'win32' ? [] : ['SIGHUP', 'SIGQUIT'];
 const kNotReady = -2;
 
 // Node opens /dev/null, read-write, on any of the handles 0..2 it finds
@@ -59,7 +60,7 @@ function nodeHost() {
   let screen = -1;
   // The key wait's state: bytes that arrived and are not taken yet, and the
   // one pending keyByte() call's resolver.
-  const keys = { queue: [], waiting: null, ended: false, onData: null, onEnd: null };
+  const keys = { queue: [], waiting: null, ended: false, onData: null, onEnd: null, onSignal: null };
   const settleWaiting = (value) => {
     if (keys.waiting === null) return;
     const { resolve, timer } = keys.waiting;
@@ -125,6 +126,15 @@ function nodeHost() {
         keys.ended = true;
         settleWaiting(-1);
       };
+      // A signal that ends the process during the wait gives the terminal
+      // its mode back first, then ends it as it would have (node itself
+      // does so for SIGINT and SIGTERM).
+      keys.onSignal = (signal) => {
+        process.stdin.setRawMode(false);
+        for (const name of kEndingSignals) process.off(name, keys.onSignal);
+        process.kill(process.pid, signal);
+      };
+      for (const name of kEndingSignals) process.on(name, keys.onSignal);
       process.stdin.setRawMode(true);
       process.stdin.on('data', keys.onData);
       process.stdin.on('end', keys.onEnd);
@@ -140,6 +150,7 @@ function nodeHost() {
     },
     keyWaitEnd() {
       process.stdin.setRawMode(false);
+      for (const name of kEndingSignals) process.off(name, keys.onSignal);
       process.stdin.off('data', keys.onData);
       process.stdin.off('end', keys.onEnd);
       process.stdin.pause();

@@ -25,7 +25,7 @@
   term.focus();
 
   // What tests and the curious can read: every run's bytes and status.
-  const page = { runs: [], compiled: null };
+  const page = { runs: [], compiled: null, term };
   window.tempconvPage = page;
 
   let current = null;
@@ -70,6 +70,9 @@
       exit(status) {
         record.status = status;
         ended(record, `Exit status ${status} (${meanings[status] || 'unknown'})`);
+      },
+      keyWait(waiting) {
+        statusLine.textContent = waiting ? 'Waiting for one key.' : 'Running.';
       },
       interrupt() {
         record.status = 'interrupted';

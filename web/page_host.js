@@ -11,8 +11,9 @@
 //
 // pageHost(term, events): events.exit(status) when the run ends,
 // events.interrupt() for Ctrl-C during line input (which ends a native run
-// by SIGINT). The host records every byte the program writes, by handle,
-// in host.written[1] and host.written[2], and the screen's in
+// by SIGINT), events.keyWait(true or false) as the key wait begins and
+// ends. The host records every byte the program writes, by handle, in
+// host.written[1] and host.written[2], and the screen's in
 // host.written.screen.
 /* exported pageHost */
 function pageHost(term, events) {
@@ -157,6 +158,7 @@ function pageHost(term, events) {
     // the key wait.
     keyWaitBegin() {
       keyMode = true;
+      events.keyWait(true);
       for (const line of lines.splice(0)) keys.push(...line);
       keys.push(...encoder.encode(editing));
       editing = '';
@@ -173,6 +175,7 @@ function pageHost(term, events) {
     },
     keyWaitEnd() {
       keyMode = false;
+      events.keyWait(false);
     },
     exit(status) {
       ended = true;
