@@ -36,3 +36,5 @@ set(TEMPCONV_STATIC_LINK OFF CACHE BOOL "")
 # Small and fast rather than debuggable: the page downloads the module, and
 # debug information would be most of it.
 set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")
+# The unit tests build GoogleTest from Debian's sources with this compiler.
+set(TEMPCONV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target")
