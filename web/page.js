@@ -37,21 +37,17 @@
     }
   });
 
-  function wasmBytes() {
-    // Opened from disk, a page may not fetch: the same bytes come in a script.
-    if (location.protocol === 'file:') {
-      return new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'tempconv-wasm.js';
-        script.onload = () => resolve(Uint8Array.from(atob(tempconvWasmBase64), (c) => c.charCodeAt(0)));
-        script.onerror = () => reject(new Error('tempconv-wasm.js could not be loaded'));
-        document.head.appendChild(script);
-      });
-    }
-    return fetch('tempconv.wasm').then((response) => {
-      if (!response.ok) throw new Error(`tempconv.wasm: ${response.status}`);
-      return response.arrayBuffer();
-    });
+  // The compiled module: index.html began fetching and compiling it; opened
+  // from disk, where a page may not fetch, the same bytes come in a script.
+  function compiledModule() {
+    if (window.tempconvModule) return window.tempconvModule;
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'tempconv-wasm.js';
+      script.onload = () => resolve(Uint8Array.from(atob(tempconvWasmBase64), (c) => c.charCodeAt(0)));
+      script.onerror = () => reject(new Error('tempconv-wasm.js could not be loaded'));
+      document.head.appendChild(script);
+    }).then((bytes) => WebAssembly.compile(bytes));
   }
 
   function ended(record, text) {
@@ -96,8 +92,7 @@
     if (current === null) run();
   });
 
-  wasmBytes()
-    .then((bytes) => WebAssembly.compile(bytes))
+  compiledModule()
     .then((compiled) => {
       page.compiled = compiled;
       run();

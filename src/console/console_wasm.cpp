@@ -29,8 +29,7 @@ int read_byte(int fd) {
 int wait_for_key() {
   tempconv_host_key_wait_begin();
   const int first = tempconv_host_key_byte(-1);
-  const int key =
-      first < 0 ? -1 : finish_key(first, [] { return tempconv_host_key_byte(kKeyGapMilliseconds); });
+  const int key = first < 0 ? -1 : finish_key(first, [] { return tempconv_host_key_byte(kKeyGapMilliseconds); });
   tempconv_host_key_wait_end();
   return key;
 }
