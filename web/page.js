@@ -37,17 +37,17 @@
     }
   });
 
-  // The compiled module: index.html began fetching and compiling it; opened
-  // from disk, where a page may not fetch, the same bytes come in a script.
-  function compiledModule() {
-    if (window.tempconvModule) return window.tempconvModule;
+  // The module's bytes: index.html began fetching them; opened from disk,
+  // where a page may not fetch, the same bytes come in a script.
+  function wasmBytes() {
+    if (window.tempconvWasmBytes) return window.tempconvWasmBytes;
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = 'tempconv-wasm.js';
       script.onload = () => resolve(Uint8Array.from(atob(tempconvWasmBase64), (c) => c.charCodeAt(0)));
       script.onerror = () => reject(new Error('tempconv-wasm.js could not be loaded'));
       document.head.appendChild(script);
-    }).then((bytes) => WebAssembly.compile(bytes));
+    });
   }
 
   function ended(record, text) {
@@ -81,9 +81,13 @@
     term.focus();
     createTempconv({
       tempconvHost: host,
+      // Compiled once, instantiated at once: a module this small compiles
+      // in a few milliseconds, and a synchronous start puts the first
+      // prompt on the terminal in the same task, before its next frame.
       instantiateWasm(imports, done) {
-        WebAssembly.instantiate(page.compiled, imports).then((instance) => done(instance));
-        return {};
+        const instance = new WebAssembly.Instance(page.compiled, imports);
+        done(instance);
+        return instance.exports;
       },
     });
   }
@@ -92,9 +96,9 @@
     if (current === null) run();
   });
 
-  compiledModule()
-    .then((compiled) => {
-      page.compiled = compiled;
+  wasmBytes()
+    .then((bytes) => {
+      page.compiled = new WebAssembly.Module(bytes);
       run();
     })
     .catch((error) => {
