@@ -85,10 +85,13 @@ function nodeHost() {
     },
     write(fd, bytes) {
       if (!isOpen(fd)) return kFailed;
-      try {
-        return fs.writeSync(fd, bytes, 0, bytes.length, null);
-      } catch (error) {
-        return error.code === 'EINTR' ? 0 : errorResult(error);
+      for (;;) {
+        try {
+          return fs.writeSync(fd, bytes, 0, bytes.length, null);
+        } catch (error) {
+          if (error.code === 'EINTR') continue;
+          return errorResult(error);
+        }
       }
     },
     wait() {

@@ -28,7 +28,12 @@ ctest --test-dir build-wasm --output-on-failure -j "$jobs"
 left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..*"
 cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
 cmake --build build-wasm-suite -j "$jobs"
-ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out)\$"
+# The suite's byte comparison on 4000 generated dialogues starts node 4000
+# times (minutes, longer than its CTest time limit on 2 cores): it runs here
+# by itself, beside the package and page tests, which mostly wait.
+ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)\$"
+bash tests/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 4000 1 >build-wasm/same_dialogues.log 2>&1 &
+compared=$!
 
 bash tests/web/npm_package.sh build-wasm/npm build-wasm-suite/tempconv
 
@@ -36,5 +41,10 @@ for run in 1 2 3; do
   echo "-- the page in headless Chromium, run $run of 3"
   TEMPCONV_SITE=build-wasm/site TEMPCONV_NATIVE=build-wasm-suite/tempconv node --test tests/web/
 done
+
+status=0
+wait "$compared" || status=$?
+cat build-wasm/same_dialogues.log
+[ "$status" -eq 0 ] || { echo "FAIL: the node build and the native program differ" >&2; exit 1; }
 
 echo "web (wasm32 under node and in Chromium): $((SECONDS - start)) s (left out under node: $left_out)"
