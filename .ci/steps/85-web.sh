@@ -4,9 +4,9 @@
 #   - its own unit tests (number routines, streams, the extended type)
 #     compiled to wasm and run under node;
 #   - the whole suite of a native build run against the node build
-#     (build-wasm/node/tempconv), with the byte comparison on 4000 generated
-#     dialogues, every status, closed and full output, files, the terminal
-#     tests in a pseudo-terminal; a few left out, named below;
+#     (build-wasm/node/tempconv): every status, closed and full output,
+#     files, the terminal tests in a pseudo-terminal, a few left out (named
+#     below); and the byte comparison on 1000 generated dialogues;
 #   - the npm package packed, installed and run;
 #   - the page in headless Chromium, three times over.
 # xterm.js and puppeteer-core come from npm (web/package-lock.json).
@@ -29,10 +29,11 @@ left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..
 cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
 cmake --build build-wasm-suite -j "$jobs"
 # The suite's byte comparison on 4000 generated dialogues starts node 4000
-# times (minutes, longer than its CTest time limit on 2 cores): it runs here
-# by itself, beside the package and page tests, which mostly wait.
+# times, about 8 minutes on 2 cores, past its CTest time limit. Here the
+# node build gets the 1000 dialogues every cross target gets (30-cross.sh),
+# beside the package and page tests, which mostly wait.
 ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)\$"
-bash tests/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 4000 1 >build-wasm/same_dialogues.log 2>&1 &
+bash tests/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
 compared=$!
 
 bash tests/web/npm_package.sh build-wasm/npm build-wasm-suite/tempconv
