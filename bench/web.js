@@ -27,7 +27,7 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 function sizes() {
   const site = path.join(build, 'site');
   console.log('| file | raw | gzip -9 |\n|---|---:|---:|');
-  for (const name of ['tempconv.wasm', 'tempconv.js', 'page_host.js', 'page.js', 'index.html', 'page.css', 'xterm.js',
+  for (const name of ['tempconv.wasm', 'tempconv.js', 'page.js', 'index.html', 'page.css', 'xterm.js',
     'xterm.css', 'tempconv-wasm.js']) {
     const bytes = fs.readFileSync(path.join(site, name));
     console.log(`| ${name} | ${kib(bytes.length)} | ${kib(zlib.gzipSync(bytes, { level: 9 }).length)} |`);

@@ -166,10 +166,17 @@ function nodeHost() {
 
 // Runs the program once under node; the process ends with its status.
 function runUnderNode(createTempconv, wasmPath) {
+  // Compiled and started synchronously: the module is small, and the run
+  // then costs no turn of the event loop before its first read.
+  const compiled = new WebAssembly.Module(fs.readFileSync(wasmPath));
   createTempconv({
-    wasmBinary: fs.readFileSync(wasmPath),
     tempconvHost: nodeHost(),
     arguments: process.argv.slice(2),
+    instantiateWasm(imports, done) {
+      const instance = new WebAssembly.Instance(compiled, imports);
+      done(instance);
+      return instance.exports;
+    },
   });
 }
 

@@ -17,9 +17,11 @@ copy(path.join(web, 'node_host.js'), path.join(build, 'node_host.js'));
 // disk, where a page may not fetch, the same bytes come from a script.
 const site = path.join(build, 'site');
 fs.rmSync(site, { recursive: true, force: true });
-for (const name of ['index.html', 'page.css', 'page.js', 'page_host.js']) {
-  copy(path.join(web, name), path.join(site, name));
-}
+for (const name of ['index.html', 'page.css']) copy(path.join(web, name), path.join(site, name));
+// The page's own code in one script: one request and one parse fewer
+// before the first prompt.
+fs.writeFileSync(path.join(site, 'page.js'), Buffer.concat([
+  fs.readFileSync(path.join(web, 'page_host.js')), fs.readFileSync(path.join(web, 'page.js'))]));
 for (const name of ['tempconv.js', 'tempconv.wasm']) copy(path.join(build, name), path.join(site, name));
 const wasm = fs.readFileSync(path.join(build, 'tempconv.wasm'));
 fs.writeFileSync(path.join(site, 'tempconv-wasm.js'),
