@@ -27,8 +27,9 @@ ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
+// The calls table of the program itself; a constant, so that the standard
+// streams that hold it are initialised before any code runs.
 inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
-inline const Calls& system_calls() { return kSystemCalls; }
 
 // True when `fd` is a character device: a terminal or console, the null
 // device, a serial line; false for files and pipes, and when the query
