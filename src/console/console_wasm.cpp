@@ -22,7 +22,7 @@ bool has_screen = false;
 
 int read_byte(int fd) {
   unsigned char byte = 0;
-  if (sys::read_some(sys::system_calls(), fd, &byte, 1) != 1) return -1;
+  if (sys::read_some(sys::kSystemCalls, fd, &byte, 1) != 1) return -1;
   return byte;
 }
 
