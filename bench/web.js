@@ -21,7 +21,14 @@ const { launch, serve } = require('../tests/web/browser.js');
 
 const build = path.resolve(process.argv[2] || 'build-wasm');
 const rounds = Number(process.argv[3] || 21);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) * q)];
+const median = (values) => quantile(values, 0.5);
+// The two sides of each round ran next to each other, so their ratio sees
+// the same machine; the median of those ratios, and its quartiles.
+const ratios = (a, b) => {
+  const each = a.map((value, i) => value / b[i]);
+  return `ratio ${median(each).toFixed(2)} (quartiles ${quantile(each, 0.25).toFixed(2)}–${quantile(each, 0.75).toFixed(2)})`;
+};
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 function sizes() {
@@ -81,7 +88,7 @@ async function pageFigures() {
   const p = median(program);
   const f = median(fixed);
   console.log(`\nfirst prompt on screen (median of ${rounds}): page ${p.toFixed(1)} ms, ` +
-    `fixed text in xterm.js ${f.toFixed(1)} ms, ratio ${(p / f).toFixed(2)}`);
+    `fixed text in xterm.js ${f.toFixed(1)} ms, ${ratios(program, fixed)}`);
 }
 
 function nodeFigures() {
@@ -107,7 +114,7 @@ function nodeFigures() {
   const p = median(program);
   const f = median(floor);
   console.log(`one node run (median of ${rounds}): tempconv.js ${p.toFixed(1)} ms, node -e 0 ${f.toFixed(1)} ms, ` +
-    `ratio ${(p / f).toFixed(2)}`);
+    `${ratios(program, floor)}`);
 }
 
 (async () => {

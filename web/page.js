@@ -37,17 +37,23 @@
     }
   });
 
-  // The module's bytes: index.html began fetching them; opened from disk,
+  // The compiled module: index.html began fetching and compiling it, and
+  // it is usually ready by now; if not, the bytes are compiled here, at
+  // once (a module this small takes a few milliseconds). Opened from disk,
   // where a page may not fetch, the same bytes come in a script.
-  function wasmBytes() {
-    if (window.tempconvWasmBytes) return window.tempconvWasmBytes;
+  function compiledModule() {
+    const early = window.tempconvWasm;
+    if (early) {
+      if (early.module) return Promise.resolve(early.module);
+      return early.bytes.then((bytes) => early.module || new WebAssembly.Module(bytes));
+    }
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = 'tempconv-wasm.js';
       script.onload = () => resolve(Uint8Array.from(atob(tempconvWasmBase64), (c) => c.charCodeAt(0)));
       script.onerror = () => reject(new Error('tempconv-wasm.js could not be loaded'));
       document.head.appendChild(script);
-    });
+    }).then((bytes) => new WebAssembly.Module(bytes));
   }
 
   function ended(record, text) {
@@ -96,9 +102,9 @@
     if (current === null) run();
   });
 
-  wasmBytes()
-    .then((bytes) => {
-      page.compiled = new WebAssembly.Module(bytes);
+  compiledModule()
+    .then((compiled) => {
+      page.compiled = compiled;
       run();
     })
     .catch((error) => {
