@@ -58,6 +58,10 @@ mergeInto(LibraryManager.library, {
     return Module.tempconvHost.isTerminal(fd) ? 1 : 0;
   },
 
+  tempconv_host_may_merge_typed_lines: function (fd) {
+    return Module.tempconvHost.mayMergeTypedLines(fd) ? 1 : 0;
+  },
+
   tempconv_host_open_screen: function () {
     return Module.tempconvHost.openScreen() ? 1 : 0;
   },

@@ -109,6 +109,10 @@ function nodeHost() {
     isTerminal(fd) {
       return isOpen(fd) && tty.isatty(fd);
     },
+    // A Windows console hands over one line per read, ended by CR LF.
+    mayMergeTypedLines(fd) {
+      return process.platform !== 'win32' && isOpen(fd) && tty.isatty(fd);
+    },
     openScreen() {
       screen = openScreen();
       return screen >= 0;

@@ -145,6 +145,10 @@ function pageHost(term, events) {
     isTerminal(fd) {
       return fd >= 0 && fd <= 2;
     },
+    // Each read hands over one line at most, already ended by a line feed.
+    mayMergeTypedLines() {
+      return false;
+    },
     openScreen() {
       return true;
     },

@@ -7,7 +7,7 @@
 
 #include "console/console.hpp"
 #include "console/key_sequence.hpp"
-#include "sys/sys_io.hpp"
+#include "streams/streams.hpp"
 #include "sys/wasm/host.hpp"
 
 namespace tempconv::console {
@@ -20,16 +20,27 @@ constexpr int kKeyGapMilliseconds = 50;
 
 bool has_screen = false;
 
-int read_byte(int fd) {
+// The next byte of handle 0 as cin's device hands it over (bytes that came
+// in one block with cin's last line first); -1 at its end or on a failed read.
+int read_byte(streams::InputDevice& keyboard) {
   unsigned char byte = 0;
-  if (sys::read_some(sys::kSystemCalls, fd, &byte, 1) != 1) return -1;
+  if (keyboard.read(&byte, 1) != 1) return -1;
   return byte;
 }
 
-int wait_for_key() {
+// During the key wait: a byte cin's device keeps, else the next one typed,
+// waiting at most `timeout_milliseconds` (forever when negative); -1 when
+// none came.
+int next_key_byte(streams::InputDevice& keyboard, int timeout_milliseconds) {
+  if (keyboard.has_pending()) return read_byte(keyboard);
+  return tempconv_host_key_byte(timeout_milliseconds);
+}
+
+int wait_for_key(streams::InputDevice& keyboard) {
   tempconv_host_key_wait_begin();
-  const int first = tempconv_host_key_byte(-1);
-  const int key = first < 0 ? -1 : finish_key(first, [] { return tempconv_host_key_byte(kKeyGapMilliseconds); });
+  const int first = next_key_byte(keyboard, -1);
+  const int key =
+      first < 0 ? -1 : finish_key(first, [&keyboard] { return next_key_byte(keyboard, kKeyGapMilliseconds); });
   tempconv_host_key_wait_end();
   return key;
 }
@@ -44,9 +55,11 @@ void clrscr() {
   tempconv_host_write_screen(kClear, sizeof kClear - 1);
 }
 
+// Handle 0 through cin's device, as on a POSIX terminal.
 int getch() {
-  if (tempconv_host_is_terminal(0) != 1) return read_byte(0);
-  return wait_for_key();
+  streams::InputDevice& keyboard = streams::cin.device();
+  if (tempconv_host_is_terminal(0) != 1) return read_byte(keyboard);
+  return wait_for_key(keyboard);
 }
 
 }  // namespace tempconv::console

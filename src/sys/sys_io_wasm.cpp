@@ -37,4 +37,6 @@ int system_poll(pollfd* fds, nfds_t count, int) {
 
 bool is_character_device(int fd) { return tempconv_host_is_character_device(fd) == 1; }
 
+bool may_merge_typed_lines(int fd) { return tempconv_host_may_merge_typed_lines(fd) == 1; }
+
 }  // namespace tempconv::sys

@@ -28,6 +28,11 @@ int tempconv_host_wait(int fd);
 int tempconv_host_is_character_device(int fd);
 // 1 when handle `fd` is a terminal whose mode the key wait can change.
 int tempconv_host_is_terminal(int fd);
+// 1 when a read of handle `fd` can hand over several typed lines at once,
+// Enter still a carriage return (sys::may_merge_typed_lines): a POSIX
+// terminal under node; not a Windows console, nor the page's terminal,
+// which hands over one line per read, ended by a line feed.
+int tempconv_host_may_merge_typed_lines(int fd);
 
 // 1 when the run has a screen that can be cleared (a controlling terminal
 // that is not TERM=dumb, the page's terminal); looked up once, writes nothing.
