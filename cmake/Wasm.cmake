@@ -53,7 +53,7 @@ add_custom_command(
 add_custom_target(tempconv_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/index.html)
 
 # The program as a command, for tests and scripts that run a program by
-# its path (tests/same_dialogues.sh, the native suite's TEMPCONV_TEST_PROGRAM).
+# its path (tests/tools/same_dialogues.sh, the native suite's TEMPCONV_TEST_PROGRAM).
 find_program(TEMPCONV_NODE node REQUIRED)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/node/tempconv
      CONTENT "#!/bin/sh\nexec \"${TEMPCONV_NODE}\" \"$<TARGET_FILE:tempconv>\" \"$@\"\n"

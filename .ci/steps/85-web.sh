@@ -33,7 +33,7 @@ cmake --build build-wasm-suite -j "$jobs"
 # node build gets the 1000 dialogues every cross target gets (30-cross.sh),
 # beside the package and page tests, which mostly wait.
 ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)\$"
-bash tests/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
+bash tests/tools/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
 compared=$!
 
 bash tests/web/npm_package.sh build-wasm/npm build-wasm-suite/tempconv
