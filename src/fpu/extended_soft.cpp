@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "fpu/bit_cast.hpp"
 #include "fpu/uint128.hpp"
 #include "sys/assertion.hpp"
 
@@ -440,12 +441,12 @@ Bits narrow(Encoding e, const Format& format) {
 }  // namespace
 
 SoftExtended SoftExtended::widen(float f) {
-  const Encoding e = widen_interchange(std::bit_cast<std::uint32_t>(f), 23, 127);
+  const Encoding e = widen_interchange(bit_cast<std::uint32_t>(f), 23, 127);
   return SoftExtended(e.sign_exponent, e.significand);
 }
 
 SoftExtended SoftExtended::widen(double d) {
-  const Encoding e = widen_interchange(std::bit_cast<std::uint64_t>(d), 52, 1023);
+  const Encoding e = widen_interchange(bit_cast<std::uint64_t>(d), 52, 1023);
   return SoftExtended(e.sign_exponent, e.significand);
 }
 
@@ -491,11 +492,11 @@ bool operator<=(SoftExtended a, SoftExtended b) {
 }
 
 float SoftExtended::to_float() const {
-  return std::bit_cast<float>(narrow<std::uint32_t>({sign_exponent_, significand_}, kSingleFormat));
+  return bit_cast<float>(narrow<std::uint32_t>({sign_exponent_, significand_}, kSingleFormat));
 }
 
 double SoftExtended::to_double() const {
-  return std::bit_cast<double>(narrow<std::uint64_t>({sign_exponent_, significand_}, kDoubleFormat));
+  return bit_cast<double>(narrow<std::uint64_t>({sign_exponent_, significand_}, kDoubleFormat));
 }
 
 std::uint32_t SoftExtended::truncate() const {

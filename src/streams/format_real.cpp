@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "fpu/bit_cast.hpp"
 #include "fpu/extended.hpp"
 #include "streams/digit_source.hpp"
 #include "streams/powers_of_ten.hpp"
@@ -141,7 +142,7 @@ void put_digits(TextBuilder& out, Extended m, int e, int p) {
 }  // namespace
 
 RealText format_real(float value, int precision) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t bits = fpu::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
   RealText text{{}, 0};
@@ -160,7 +161,7 @@ RealText format_real(float value, int precision) {
   int e = 0;
   Extended m = Extended::from_uint(0);
   if (!zero) {
-    const Extended v = Extended::widen(std::bit_cast<float>(magnitude));
+    const Extended v = Extended::widen(fpu::bit_cast<float>(magnitude));
     e = decimal_exponent_estimate(binary_exponent(magnitude));
     m = e > 0 ? v / extended_power_of_ten(e) : e < 0 ? v * extended_power_of_ten(-e) : v;
     if (m < Extended::from_uint(1)) {

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The wasm32 build (cmake/toolchains/wasm32-emscripten.cmake) for node and
+# the page:
+#   - its own unit tests (number routines, streams, the extended type)
+#     compiled to wasm and run under node;
+#   - the whole suite of a native build run against the node build
+#     (build-wasm/node/tempconv): every status, closed and full output,
+#     files, the terminal tests in a pseudo-terminal, a few left out (named
+#     below); and the byte comparison on 1000 generated dialogues;
+#   - the npm package packed, installed and run;
+#   - the page in headless Chromium, three times over.
+# xterm.js and puppeteer-core come from npm (web/package-lock.json).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+jobs=$(nproc)
+start=$SECONDS
+
+(cd web && npm ci --no-audit --no-fund)
+cmake -S . -B build-wasm -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/wasm32-emscripten.cmake"
+cmake --build build-wasm -j "$jobs"
+ctest --test-dir build-wasm --output-on-failure -j "$jobs"
+
+# Left out under node, which cannot follow the native rules there: node
+# sets every signal back to its default when it starts, so a hangup that
+# was ignored (nohup) ends the run; and it can neither hold off SIGTTOU nor
+# tell whether its process group has the terminal, which job control needs.
+left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..*"
+cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
+cmake --build build-wasm-suite -j "$jobs"
+# The suite's byte comparison on 4000 generated dialogues starts node 4000
+# times, about 8 minutes on 2 cores, past its CTest time limit. Here the
+# node build gets the 1000 dialogues every cross target gets (30-cross.sh),
+# beside the package and page tests, which mostly wait.
+ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)\$"
+bash tests/tools/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
+compared=$!
+
+bash tests/web/npm_package.sh build-wasm/npm build-wasm-suite/tempconv
+
+for run in 1 2 3; do
+  echo "-- the page in headless Chromium, run $run of 3"
+  TEMPCONV_SITE=build-wasm/site TEMPCONV_NATIVE=build-wasm-suite/tempconv node --test tests/web/
+done
+
+status=0
+wait "$compared" || status=$?
+cat build-wasm/same_dialogues.log
+[ "$status" -eq 0 ] || { echo "FAIL: the node build and the native program differ" >&2; exit 1; }
+
+echo "web (wasm32 under node and in Chromium): $((SECONDS - start)) s (left out under node: $left_out)"

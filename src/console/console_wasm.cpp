@@ -1,0 +1,65 @@
+// The console of the wasm32 build: the screen and the key wait are the
+// JavaScript host's (sys/wasm/host.hpp): under node the terminal node runs
+// in, in a browser the page's terminal. The rules are the terminal ones
+// (console.hpp): the clear goes to the screen, never to handle 1; the key
+// wait takes one key, parsed by the same key grammar with the same gap.
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "console/key_sequence.hpp"
+#include "streams/streams.hpp"
+#include "sys/wasm/host.hpp"
+
+namespace tempconv::console {
+
+namespace {
+
+// The gap that ends a key of several bytes, as on a terminal: all bytes of
+// one key arrive within a millisecond or two, two key presses ~100 ms apart.
+constexpr int kKeyGapMilliseconds = 50;
+
+bool has_screen = false;
+
+// The next byte of handle 0 as cin's device hands it over (bytes that came
+// in one block with cin's last line first); -1 at its end or on a failed read.
+int read_byte(streams::InputDevice& keyboard) {
+  unsigned char byte = 0;
+  if (keyboard.read(&byte, 1) != 1) return -1;
+  return byte;
+}
+
+// During the key wait: a byte cin's device keeps, else the next one typed,
+// waiting at most `timeout_milliseconds` (forever when negative); -1 when
+// none came.
+int next_key_byte(streams::InputDevice& keyboard, int timeout_milliseconds) {
+  if (keyboard.has_pending()) return read_byte(keyboard);
+  return tempconv_host_key_byte(timeout_milliseconds);
+}
+
+int wait_for_key(streams::InputDevice& keyboard) {
+  tempconv_host_key_wait_begin();
+  const int first = next_key_byte(keyboard, -1);
+  const int key =
+      first < 0 ? -1 : finish_key(first, [&keyboard] { return next_key_byte(keyboard, kKeyGapMilliseconds); });
+  tempconv_host_key_wait_end();
+  return key;
+}
+
+}  // namespace
+
+void set_up() { has_screen = tempconv_host_open_screen() == 1; }
+
+void clrscr() {
+  if (!has_screen) return;
+  static constexpr char kClear[] = "\x1b[H\x1b[2J";
+  tempconv_host_write_screen(kClear, sizeof kClear - 1);
+}
+
+// Handle 0 through cin's device, as on a POSIX terminal.
+int getch() {
+  streams::InputDevice& keyboard = streams::cin.device();
+  if (tempconv_host_is_terminal(0) != 1) return read_byte(keyboard);
+  return wait_for_key(keyboard);
+}
+
+}  // namespace tempconv::console

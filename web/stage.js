@@ -1,0 +1,47 @@
+'use strict';
+// node stage.js <web folder> <build folder> <version>
+// After the link: puts node_host.js beside the build's tempconv.js, lays out
+// the page in <build>/site and the npm package's folder in <build>/npm.
+const fs = require('fs');
+const path = require('path');
+
+const [web, build, version] = process.argv.slice(2);
+const copy = (from, to) => {
+  fs.mkdirSync(path.dirname(to), { recursive: true });
+  fs.copyFileSync(from, to);
+};
+
+copy(path.join(web, 'node_host.js'), path.join(build, 'node_host.js'));
+
+// The page. tempconv.wasm is fetched when the page is served; opened from
+// disk, where a page may not fetch, the same bytes come from a script.
+const site = path.join(build, 'site');
+fs.rmSync(site, { recursive: true, force: true });
+for (const name of ['index.html', 'page.css']) copy(path.join(web, name), path.join(site, name));
+// The page's own code in one script: one request and one parse fewer
+// before the first prompt.
+fs.writeFileSync(path.join(site, 'page.js'), Buffer.concat([
+  fs.readFileSync(path.join(web, 'page_host.js')), fs.readFileSync(path.join(web, 'page.js'))]));
+for (const name of ['tempconv.js', 'tempconv.wasm']) copy(path.join(build, name), path.join(site, name));
+const wasm = fs.readFileSync(path.join(build, 'tempconv.wasm'));
+fs.writeFileSync(path.join(site, 'tempconv-wasm.js'),
+  `// tempconv.wasm for a page opened from disk\nvar tempconvWasmBase64 = "${wasm.toString('base64')}";\n`);
+const xterm = path.join(web, 'node_modules', '@xterm', 'xterm');
+copy(path.join(xterm, 'lib', 'xterm.js'), path.join(site, 'xterm.js'));
+copy(path.join(xterm, 'css', 'xterm.css'), path.join(site, 'xterm.css'));
+copy(path.join(xterm, 'LICENSE'), path.join(site, 'xterm-LICENSE.txt'));
+
+// The npm package: the module, the node host and the command.
+const npm = path.join(build, 'npm');
+fs.rmSync(npm, { recursive: true, force: true });
+const manifest = JSON.parse(fs.readFileSync(path.join(web, 'npm', 'package.json'), 'utf8'));
+manifest.version = version;
+fs.mkdirSync(npm, { recursive: true });
+fs.writeFileSync(path.join(npm, 'package.json'), `${JSON.stringify(manifest, null, 2)}\n`);
+copy(path.join(web, 'npm', 'tempconv'), path.join(npm, 'bin', 'tempconv'));
+fs.chmodSync(path.join(npm, 'bin', 'tempconv'), 0o755);
+copy(path.join(web, 'npm', 'README.md'), path.join(npm, 'README.md'));
+copy(path.join(web, '..', 'LICENSE'), path.join(npm, 'LICENSE'));
+for (const name of ['tempconv.js', 'tempconv.wasm', 'node_host.js']) {
+  copy(path.join(build, name), path.join(npm, name));
+}
