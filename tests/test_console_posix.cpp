@@ -139,6 +139,7 @@ struct FakeTerminal {
   static constexpr int kDisplay = 7;
   static inline std::vector<Raised> raised;
   static inline struct sigaction actions[NSIG] {};
+  static inline int actions_written[NSIG]{};  // set_action calls that install one
   static inline sigset_t mask{};
   static inline std::int64_t now_milliseconds = 0;
   static inline std::vector<int> poll_timeouts;
@@ -158,6 +159,7 @@ struct FakeTerminal {
     controlling = true;
     raised.clear();
     for (struct sigaction& action : actions) action = {};
+    for (int& count : actions_written) count = 0;
     // A disposition of the run's own before the wait, to be put back.
     actions[SIGINT].sa_handler = own_handler;
     actions[SIGINT].sa_flags = SA_RESTART;
@@ -175,10 +177,11 @@ struct FakeTerminal {
 
   // The system's delivery: the catcher runs with its mask and the signal
   // itself held off; a default or ignored disposition does nothing here
-  // (the default stop is raise()'s business).
-  static void deliver(int signal_number) {
+  // (the default stop is raise()'s business). True when a catcher without
+  // SA_RESTART ran: the call it interrupted fails with EINTR.
+  static bool deliver(int signal_number) {
     const struct sigaction action = actions[signal_number];
-    if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) return;
+    if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) return false;
     const sigset_t before = mask;
     for (int s = 1; s < NSIG; ++s) {
       if (sigismember(&action.sa_mask, s) == 1) sigaddset(&mask, s);
@@ -186,22 +189,21 @@ struct FakeTerminal {
     sigaddset(&mask, signal_number);
     action.sa_handler(signal_number);
     mask = before;
+    return (action.sa_flags & SA_RESTART) == 0;
   }
 
-  // Whatever arrives that is not a byte.
-  static void happen(const Arrival& arrival) {
+  // Whatever arrives that is not a byte; true when it interrupts a call.
+  static bool happen(const Arrival& arrival) {
     switch (arrival.kind) {
-      case Arrival::kSignal: deliver(arrival.value); break;
-      case Arrival::kForeground:
-        foreground = true;
-        deliver(SIGCONT);
-        break;
-      case Arrival::kBackground: deliver(SIGCONT); break;
-      case Arrival::kSigstop: foreground = false; break;
-      case Arrival::kShellMode: mode = other_mode(arrival.value); break;
+      case Arrival::kSignal: return deliver(arrival.value);
+      case Arrival::kForeground: foreground = true; return deliver(SIGCONT);
+      case Arrival::kBackground: return deliver(SIGCONT);
+      case Arrival::kSigstop: foreground = false; return false;
+      case Arrival::kShellMode: mode = other_mode(arrival.value); return false;
       case Arrival::kByte:
-      case Arrival::kSilence: break;
+      case Arrival::kSilence: return false;
     }
+    return false;
   }
 
   static ssize_t read(int fd, void* buffer, std::size_t count) {
@@ -217,9 +219,9 @@ struct FakeTerminal {
         *static_cast<unsigned char*>(buffer) = static_cast<unsigned char>(arrival.value);
         return 1;
       }
-      // A read is restarted after a catcher (SA_RESTART) and waits on
-      // through silence.
-      happen(arrival);
+      // A catcher's return fails the read with EINTR (unless the catcher
+      // asked for SA_RESTART); silence is waited through.
+      if (happen(arrival)) return fail(EINTR);
     }
     return 0;
   }
@@ -259,7 +261,7 @@ struct FakeTerminal {
     const Arrival arrival = input.front();
     input.pop_front();
     now_milliseconds += kSignalAfterMilliseconds;
-    happen(arrival);
+    (void)happen(arrival);
     errno = EINTR;
     return -1;
   }
@@ -301,7 +303,10 @@ struct FakeTerminal {
   static int set_action(int signal_number, const struct sigaction* action, struct sigaction* previous) noexcept {
     if (signal_number <= 0 || signal_number >= NSIG) return fail(EINVAL);
     if (previous != nullptr) *previous = actions[signal_number];
-    if (action != nullptr) actions[signal_number] = *action;
+    if (action != nullptr) {
+      actions[signal_number] = *action;
+      ++actions_written[signal_number];
+    }
     return 0;
   }
   static int set_mask(int how, const sigset_t* set, sigset_t* previous) noexcept {
@@ -606,6 +611,22 @@ TEST(EndingSignalsThroughTheCalls, AHandlerOrIgnoreFoundStaysInPlace) {
   EXPECT_TRUE(FakeTerminal::raised.empty());
   EXPECT_EQ(FakeTerminal::modes_set, "WF");
   for (const Found& f : found) EXPECT_EQ(FakeTerminal::actions[f.signal_number].sa_handler, f.handler);
+}
+
+// A disposition left in charge is not even written back: over two waits
+// the ignored SIGQUIT and the handler found on SIGSEGV see no set_action
+// that installs anything, while SIGINT's is replaced and put back each time.
+TEST(EndingSignalsThroughTheCalls, ADispositionLeftInChargeIsNeverWritten) {
+  FakeTerminal::reset();
+  FakeTerminal::actions[SIGSEGV].sa_handler = [](int) {};
+  for (const char key : {'a', 'b'}) {
+    FakeTerminal::input = {typed(key)};
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), key);
+  }
+  EXPECT_EQ(FakeTerminal::actions_written[SIGQUIT], 0);
+  EXPECT_EQ(FakeTerminal::actions_written[SIGSEGV], 0);
+  EXPECT_EQ(FakeTerminal::actions_written[SIGINT], 4);
+  expect_dispositions_as_before();
 }
 
 // Bracketed paste goes on with the key-wait mode and off with the mode

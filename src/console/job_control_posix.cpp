@@ -121,9 +121,9 @@ bool is_ignored(const struct sigaction& action) {
 
 // Each catcher runs with all the others held off, so that one handler never
 // interrupts another halfway through giving the mode back or taking it.
-// SA_RESTART: a read interrupted by a stop and continue goes on by itself
-// (read_some would make it again after EINTR anyway; poll in a key's gap
-// is never restarted, whatever the flag). The other catchers end the run.
+// No SA_RESTART: every call the wait makes while they are in place repeats
+// itself after EINTR (read_some, write_all, the mode's calls, and poll in a
+// key's gap, which no flag would restart), and the other catchers end the run.
 struct sigaction catcher_for(int signal_number, const sigset_t& caught) {
   struct sigaction catcher {};
   if (signal_number == SIGTSTP) {
@@ -133,7 +133,6 @@ struct sigaction catcher_for(int signal_number, const sigset_t& caught) {
   } else {
     catcher.sa_handler = end_by_signal;
   }
-  catcher.sa_flags = signal_number == SIGTSTP || signal_number == SIGCONT ? SA_RESTART : 0;
   catcher.sa_mask = caught;
   return catcher;
 }
@@ -143,14 +142,19 @@ bool is_default(const struct sigaction& action) {
 }
 
 // The catcher in place of `signal_number`'s disposition, which is kept,
-// unless that is one to be left alone.
-void catch_signal(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& caught) {
-  saved_actions.replaced[signal_number] = false;
+// unless that is one to be left alone. True when the catcher is in place.
+bool take_over(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& caught) {
   struct sigaction& found = saved_actions.action[signal_number];
-  if (calls.set_action(signal_number, nullptr, &found) != 0) return;
-  if (is_ignored(found) || (only_at_default && !is_default(found))) return;
+  if (calls.set_action(signal_number, nullptr, &found) != 0) return false;
+  if (is_ignored(found) || (only_at_default && !is_default(found))) return false;
   const struct sigaction catcher = catcher_for(signal_number, caught);
-  saved_actions.replaced[signal_number] = calls.set_action(signal_number, &catcher, nullptr) == 0;
+  return calls.set_action(signal_number, &catcher, nullptr) == 0;
+}
+
+// Every wait decides afresh for each signal it may catch, so the flags of
+// the last wait need no clearing when it ends.
+void catch_signal(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& caught) {
+  saved_actions.replaced[signal_number] = take_over(calls, signal_number, only_at_default, caught);
 }
 
 }  // namespace
@@ -170,7 +174,6 @@ void release_signals() noexcept {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (!saved_actions.replaced[signal_number]) continue;
     (void)saved_actions.calls->set_action(signal_number, &saved_actions.action[signal_number], nullptr);
-    saved_actions.replaced[signal_number] = false;
   }
 }
 

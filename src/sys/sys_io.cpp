@@ -12,13 +12,13 @@ bool not_ready_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; 
 
 // Sleeps until `fd` can take the operation `events` stands for, or reports
 // why it never will (POLLHUP, POLLERR: the next call says which). False
-// when poll() itself fails.
+// when poll() itself fails. Without a timeout poll() never returns 0: it
+// is either the one handle ready or -1.
 bool wait_until_ready(const Calls& calls, int fd, short events) {
   for (;;) {
     pollfd watched{fd, events, 0};
-    const int ready = calls.poll(&watched, 1, -1);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
+    if (calls.poll(&watched, 1, -1) != -1) return true;
+    if (errno != EINTR) return false;
   }
 }
 
