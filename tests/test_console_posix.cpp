@@ -131,6 +131,11 @@ struct FakeTerminal {
   static inline std::string modes_set;       // kind_of of each mode set
   static inline std::string modes_at_reads;  // kind_of of the mode at each read
   static inline bool every_mode_set_held_off_ttou = true;
+  // Catchers going in or dispositions going back, always with every other
+  // caught signal held off: one arriving halfway would find a catcher
+  // without the mode it gives back. (The stop's catcher goes back in after
+  // the stop, which unblocked SIGTSTP itself.)
+  static inline bool every_action_written_held_off = true;
   static inline std::deque<Arrival> input;
   static inline bool foreground = true;
   static inline bool stop_refused = false;  // an orphaned process group
@@ -153,6 +158,7 @@ struct FakeTerminal {
     modes_set.clear();
     modes_at_reads.clear();
     every_mode_set_held_off_ttou = true;
+    every_action_written_held_off = true;
     input.clear();
     foreground = true;
     stop_refused = false;
@@ -304,6 +310,9 @@ struct FakeTerminal {
     if (signal_number <= 0 || signal_number >= NSIG) return fail(EINVAL);
     if (previous != nullptr) *previous = actions[signal_number];
     if (action != nullptr) {
+      for (const int caught : kCaughtSignals) {
+        if (caught != signal_number && sigismember(&mask, caught) != 1) every_action_written_held_off = false;
+      }
       actions[signal_number] = *action;
       ++actions_written[signal_number];
     }
@@ -470,6 +479,7 @@ TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
   EXPECT_EQ(FakeTerminal::raised, c.raised);
   EXPECT_EQ(left_over(), c.left_over);
   EXPECT_TRUE(FakeTerminal::every_mode_set_held_off_ttou);
+  EXPECT_TRUE(FakeTerminal::every_action_written_held_off);
   EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
   expect_dispositions_as_before();
 }
