@@ -145,11 +145,14 @@ const KeyCase kStringsAndReports[] = {
     {"x10_wheel_has_no_release", "\x1b[M`!!x", 0, 1},
     {"x10_motion_has_no_release", "\x1b[M@!!x", 0, 1},
     {"x10_press_then_no_report", "\x1b[M !!x", 0},
+    {"x10_byte_below_32_is_no_press", "\x1b[M\x1f!!x", 0, 1},
+    {"x10_nul_byte_is_no_press", std::string("\x1b[M\0!!x", 7), 0, 1},
     {"sgr_press_then_release", "\x1b[<0;10;5M\x1b[<0;10;5mx", 0, 1},
     {"sgr_press_far_away_then_release", "\x1b[<2;1000;1000M\x1b[<2;1000;1000mx", 0, 1},
     {"sgr_release_alone", "\x1b[<0;10;5mx", 0, 1},
     {"sgr_wheel_has_no_release", "\x1b[<65;10;5Mx", 0, 1},
     {"sgr_press_then_no_report", "\x1b[<0;10;5Mx", 0},
+    {"sgr_without_a_button_is_no_press", "\x1b[<;10;5Mx", 0, 1},
     {"csi_m_without_sgr_mark_is_no_press", "\x1b[1Mx", 0, 1},
 };
 

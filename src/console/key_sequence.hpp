@@ -128,7 +128,9 @@ void take_paste(Reader& next) {
 // A mouse button's code in a report (the X10 byte less 32, or the SGR
 // number): 0..2 a button, 3 a release in the X10 form; +32 a motion and
 // +64 a wheel turn, which have no release of their own. Shift, Alt and Ctrl
-// add 4, 8 and 16.
+// add 4, 8 and 16. A report without a code (no byte, -1 less 32; no SGR
+// digits, -1) or with an X10 byte below 32 gives -64..-1, whose bit 64 is
+// set: no press either, so callers need no range check of their own.
 inline bool is_button_press(int code) { return (code & 3) != 3 && (code & (32 | 64)) == 0; }
 
 template <class Reader>
@@ -171,7 +173,7 @@ void take_control_sequence(int byte, Reader& next) {
     const int button = next();
     for (int i = 0; i < 2 && next() >= 0; ++i) {
     }
-    if (button >= 32 && is_button_press(button - 32)) take_release_after_press(next);
+    if (is_button_press(button - 32)) take_release_after_press(next);
     return;
   }
   // Only "200" and the start of an SGR mouse report matter; the kept bytes
@@ -187,7 +189,7 @@ void take_control_sequence(int byte, Reader& next) {
     take_paste(next);
   } else if (byte == 'M' && parameters[0] == '<') {
     const int button = sgr_button(parameters, length < sizeof parameters ? length : sizeof parameters);
-    if (button >= 0 && is_button_press(button)) take_release_after_press(next);
+    if (is_button_press(button)) take_release_after_press(next);
   }
 }
 
