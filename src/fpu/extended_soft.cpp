@@ -142,8 +142,8 @@ enum class Range { normal, tiny, overflow };
 struct Rounded {
   Range range;
   bool negative;
-  int exponent;               // of the leading bit, for a normal result
-  std::uint64_t significand;  // `precision` bits; fewer for a tiny result
+  int exponent = 0;               // of the leading bit, for a normal result only
+  std::uint64_t significand = 0;  // `precision` bits; fewer for a tiny result; none for overflow
 };
 
 // One rounding of an exact value into `format`, raising what the x87 raises
@@ -167,7 +167,7 @@ Rounded round_into(const Format& format, Exact x) {
   }
   if (rounded_exponent > format.max_exponent) {
     raise(kOverflow | kInexact);
-    return {Range::overflow, x.negative, 0, 0};
+    return {Range::overflow, x.negative};
   }
   if (rounded_exponent >= format.min_exponent) {
     if (n.inexact) raise(kInexact);
@@ -175,7 +175,7 @@ Rounded round_into(const Format& format, Exact x) {
   }
   const Shifted t = shift_right_rounded(magnitude, 128 - format.precision + (format.min_exponent - exponent));
   if (t.inexact) raise(kUnderflow | kInexact);
-  return {Range::tiny, x.negative, 0, static_cast<std::uint64_t>(t.quotient)};
+  return {Range::tiny, x.negative, {}, static_cast<std::uint64_t>(t.quotient)};
 }
 
 Encoding round_to_extended(Exact x) {
@@ -259,18 +259,16 @@ Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
   if (b.kind == Kind::zero) return round_to_extended(exact_of(a));
 
   // Align on the larger exponent with 62 guard bits below each significand;
-  // bits shifted out of the smaller one are kept as a sticky bit 0.
+  // bits shifted out of the smaller one are kept as a sticky bit 0. The
+  // shifts are defined for every distance: by 0 nothing moves, and by 128 or
+  // more all of the (nonzero) significand goes, leaving the sticky bit.
   const Operand& big = a.exponent >= b.exponent ? a : b;
   const Operand& small = a.exponent >= b.exponent ? b : a;
   const int distance = big.exponent - small.exponent;
   const Wide big_magnitude = Wide{big.significand} << 62;
-  Wide small_magnitude = Wide{small.significand} << 62;
-  if (distance >= 128) {
-    small_magnitude = Wide{1};
-  } else if (distance > 0) {
-    const Wide shifted = small_magnitude >> distance;
-    small_magnitude = shifted | Wide{(shifted << distance) != small_magnitude ? 1u : 0u};
-  }
+  const Wide small_aligned = Wide{small.significand} << 62;
+  const Wide shifted = small_aligned >> distance;
+  const Wide small_magnitude = shifted | Wide{(shifted << distance) != small_aligned ? 1u : 0u};
 
   const int exponent = big.exponent - 63 - 62;
   if (a.negative == b.negative) return round_to_extended({a.negative, exponent, big_magnitude + small_magnitude});

@@ -12,13 +12,15 @@ bool not_ready_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; 
 
 // Sleeps until `fd` can take the operation `events` stands for, or reports
 // why it never will (POLLHUP, POLLERR: the next call says which). False
-// when poll() itself fails. Without a timeout poll() never returns 0: it
-// is either the one handle ready or -1.
+// when poll() itself fails. Without a timeout poll() never returns 0, so
+// `ready > 0` could as well read `>= 0`; this form keeps the wait small
+// enough to stay out of line, and the common read and write lighter.
 bool wait_until_ready(const Calls& calls, int fd, short events) {
   for (;;) {
     pollfd watched{fd, events, 0};
-    if (calls.poll(&watched, 1, -1) != -1) return true;
-    if (errno != EINTR) return false;
+    const int ready = calls.poll(&watched, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
   }
 }
 
