@@ -38,7 +38,8 @@ class OutputDevice {
   // Hands every pending byte to the device. False on a failed or short
   // write; the pending bytes are dropped either way. (Inline, as OutStream's
   // flush and InStream's peek are: read_real, in a file of its own, flushes
-  // cin's tie and takes each byte without a call.)
+  // cin's tie and takes each byte without a call.) The test for nothing
+  // pending only saves the call: write_all of no bytes makes no write.
   bool flush() {
     const std::size_t length = length_;
     length_ = 0;
