@@ -186,6 +186,8 @@ RealText format_real(float value, int precision) {
   } else {
     put_digits(out, m, 0, p);
     out.put('e');
+    // Here e < -4 (or -4, rounded up from -5) or e > p >= 1: any bound from
+    // -3 to 2 would split the signs alike; 0 says what is meant.
     out.put(e < 0 ? '-' : '+');
     const int x = e < 0 ? -e : e;
     if (x >= 100) out.put(static_cast<char>('0' + x / 100));
