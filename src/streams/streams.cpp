@@ -30,7 +30,7 @@ bool OutputDevice::flush() {
   const std::size_t length = length_;
   length_ = 0;
   if (length == 0) return true;
-  return sys::write_all(*calls_, fd_, buffer_, length);
+  return sys::write_all(sys::calls_or_system(calls_), fd_, buffer_, length);
 }
 
 void OutStream::insert(std::string_view text) {
@@ -80,7 +80,7 @@ bool InStream::refill() {
   position_ = 0;
   length_ = 0;
   while (!ctrl_z_met_) {
-    const ssize_t n = sys::read_some(*calls_, fd_, buffer_, kBufferSize);
+    const ssize_t n = sys::read_some(sys::calls_or_system(calls_), fd_, buffer_, kBufferSize);
     if (n <= 0) return false;
     TEMPCONV_ASSERT(static_cast<std::size_t>(n) <= kBufferSize);
     length_ = prepare_text_block(buffer_, static_cast<std::size_t>(n), ctrl_z_met_);

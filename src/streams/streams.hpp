@@ -26,7 +26,10 @@ inline constexpr std::size_t kBufferSize = 512;
 // One output handle and its pending bytes.
 class OutputDevice {
  public:
-  constexpr OutputDevice(int fd, const sys::Calls& calls) : fd_(fd), calls_(&calls) {}
+  // The platform's own calls are kept as null, so that the standard
+  // streams' constant objects hold no pointer to relocate.
+  constexpr OutputDevice(int fd, const sys::Calls& calls)
+      : fd_(fd), calls_(&calls == &sys::kSystemCalls ? nullptr : &calls) {}
 
   // Appends one byte, text mode (LF becomes CR LF), writing the full buffer
   // first when there is no room. False when that write failed.
@@ -41,7 +44,7 @@ class OutputDevice {
   bool put(unsigned char byte);
 
   int fd_;
-  const sys::Calls* calls_;
+  const sys::Calls* calls_;  // null: sys::kSystemCalls
   std::size_t length_ = 0;
   unsigned char buffer_[kBufferSize] = {};
 };
@@ -78,7 +81,9 @@ std::size_t prepare_text_block(unsigned char* block, std::size_t length, bool& e
 
 class InStream {
  public:
-  constexpr InStream(int fd, const sys::Calls& calls, OutStream* tie) : fd_(fd), calls_(&calls), tie_(tie) {}
+  // The platform's own calls are kept as null, as in OutputDevice.
+  constexpr InStream(int fd, const sys::Calls& calls, OutStream* tie)
+      : fd_(fd), calls_(&calls == &sys::kSystemCalls ? nullptr : &calls), tie_(tie) {}
 
   // The next unconsumed byte (0..255), reading a new block when the held one
   // is used up; kEnd (-1) when that request met the end of the input.

@@ -12,10 +12,13 @@
 
 namespace tempconv::sys {
 
+// A null entry is the platform's own call (below), made directly: the
+// program's table then holds no function pointer, which a
+// position-independent program would have to relocate at every start.
 struct Calls {
-  ssize_t (*read)(int fd, void* buffer, std::size_t count);
-  ssize_t (*write)(int fd, const void* buffer, std::size_t count);
-  int (*poll)(pollfd* fds, nfds_t count, int timeout_milliseconds);
+  ssize_t (*read)(int fd, void* buffer, std::size_t count) = nullptr;
+  ssize_t (*write)(int fd, const void* buffer, std::size_t count) = nullptr;
+  int (*poll)(pollfd* fds, nfds_t count, int timeout_milliseconds) = nullptr;
 };
 
 // The platform's own calls: ::read, ::write and ::poll on POSIX
@@ -27,8 +30,12 @@ ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
-inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
+inline constexpr Calls kSystemCalls{};
 inline const Calls& system_calls() { return kSystemCalls; }
+// A holder of a table that keeps null for the platform's own (so that a
+// constant object holding it needs no relocation either) hands this the
+// pointer it holds.
+inline const Calls& calls_or_system(const Calls* calls) { return calls != nullptr ? *calls : kSystemCalls; }
 
 // True when `fd` is a character device: a terminal or console, the null
 // device, a serial line; false for files and pipes, and when the query
