@@ -18,6 +18,8 @@ set(TEMPCONV_LIBC musl)
 
 set(musl_include /usr/include/x86_64-linux-musl)
 set(musl_lib /usr/lib/x86_64-linux-musl)
+# The C library the program embeds (Packaging.cmake names its package).
+set(TEMPCONV_MUSL_LIBC ${musl_lib}/libc.a)
 if(NOT EXISTS ${musl_include}/stdio.h OR NOT EXISTS ${musl_lib}/libc.a)
   message(FATAL_ERROR "musl is not installed (Debian: apt-get install musl-dev): "
                       "no ${musl_include}/stdio.h or ${musl_lib}/libc.a")
