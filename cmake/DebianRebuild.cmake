@@ -6,9 +6,7 @@
 #   - every file and folder gets a fixed mode (folders and programs 0755,
 #     the rest 0644) and owner (root), whatever the builder's umask;
 #   - every time stamp in the package (the ar members, each file) is
-#     SOURCE_DATE_EPOCH: the builder's, else the time of the last commit of
-#     the source tree, else the date of the newest entry of
-#     packaging/debian/changelog (a tree without git);
+#     SOURCE_DATE_EPOCH (SourceDateEpoch.cmake);
 #   - Built-Using names the source packages whose objects the static
 #     program embeds (the C library's, the compiler's support library).
 #
@@ -19,27 +17,11 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_GENERATOR MATCHES "^DEB;")
 endif()
 set(source ${CPACK_TEMPCONV_SOURCE_DIR})
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  set(epoch "")
-  find_program(git_program git)
-  if(git_program)
-    execute_process(COMMAND ${git_program} -C ${source} log -1 --format=%ct OUTPUT_VARIABLE epoch
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      set(epoch "")
-    endif()
-  endif()
-  if(epoch STREQUAL "")
-    execute_process(COMMAND dpkg-parsechangelog -l ${source}/packaging/debian/changelog -S Timestamp
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  endif()
-endif()
+# SourceDateEpoch.cmake has set it when the builder did not.
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(NOT epoch MATCHES "^[0-9]+$")
   message(FATAL_ERROR "no SOURCE_DATE_EPOCH: not set, no git history in ${source}, and no changelog date")
 endif()
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(NOT package MATCHES "\\.deb$")

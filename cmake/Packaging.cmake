@@ -19,6 +19,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "2: Fahrenheit to Celsius), writes the result in single precision and"
        "waits for one key. It also runs with redirected input and output.")
 
+# Every time stamp in a package is SOURCE_DATE_EPOCH: the builder's, else
+# the last commit's time (SourceDateEpoch.cmake, read by cpack first).
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake")
+set(CPACK_TEMPCONV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+
 # On Windows: `cpack` makes tempconv-<version>-win64.zip, one folder holding
 # tempconv.exe (static, stripped: it needs only KERNEL32 and msvcrt) and
 # README.md.
@@ -53,7 +58,6 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake")
 # Then the copyright file, the Debian changelog and the lintian override.
 list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianFiles.cmake")
-set(CPACK_TEMPCONV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 # And once CPack has made the package, dpkg-deb makes it again with fixed
 # modes, owners and times, and with the Built-Using field
 # (DebianRebuild.cmake): the same sources give the same package bytes.
