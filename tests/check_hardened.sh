@@ -4,7 +4,7 @@
 #     program interpreter; "static": type EXEC, no interpreter; "dynamic":
 #     type DYN with an interpreter;
 #   - a GNU_RELRO segment, and BIND_NOW (every relocation done at start, so
-#     that RELRO can cover the GOT);
+#     that RELRO can cover the GOT) where there is a dynamic section;
 #   - a GNU_STACK header without the execute flag;
 #   - with libraries given: the program's own code has stack canaries (its
 #     objects call __stack_chk_fail).
@@ -24,7 +24,7 @@ fail() {
 
 command -v readelf >/dev/null 2>&1 || { echo "readelf is not installed: skipped"; exit 77; }
 headers=$(readelf -hlW "$program") || { echo "FAIL: readelf cannot read $program"; exit 1; }
-dynamic=$(readelf -dW "$program")
+dynamic=$(readelf -dW "$program" | grep -v 'no dynamic section')
 
 type=$(sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p' <<<"$headers")
 interpreter=no
@@ -37,15 +37,20 @@ case $kind in
 esac
 
 grep -Eq '^ *GNU_RELRO ' <<<"$headers" || fail "no GNU_RELRO segment"
-grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "no BIND_NOW"
+# A fixed-address static program has no dynamic section: nothing in it is
+# bound at run time, and its C library applies RELRO itself.
+if [ "$kind" != static ]; then
+  grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "no BIND_NOW"
+fi
 stack=$(grep -E '^ *GNU_STACK ' <<<"$headers")
 [ -n "$stack" ] || fail "no GNU_STACK header (the stack would be executable)"
 grep -Eq 'RWE' <<<"$stack" && fail "executable stack: $stack"
 
 if [ "$#" -gt 0 ]; then
-  calls=$(nm -A "$@" 2>/dev/null | grep -c ' U __stack_chk_fail$')
+  # 32-bit x86 position-independent code calls the hidden __stack_chk_fail_local.
+  calls=$(nm -A "$@" 2>/dev/null | grep -Ec ' U __stack_chk_fail(_local)?$')
   [ "$calls" -gt 0 ] || fail "no object of $* calls __stack_chk_fail: no stack canaries"
 fi
 
-[ "$failed" -eq 0 ] && echo "$program: $kind, type $type, GNU_RELRO, BIND_NOW, stack not executable${1:+, canaries in its own objects}"
+[ "$failed" -eq 0 ] && echo "$program: $kind, type $type, GNU_RELRO, ${dynamic:+BIND_NOW, }stack not executable${1:+, canaries in its own objects}"
 exit "$failed"
