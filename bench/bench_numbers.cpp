@@ -32,7 +32,7 @@
 #include "fpu/fp_environment.hpp"
 #include "reference/format_real_reference.hpp"
 #include "streams/format_real.hpp"
-#include "streams/number_scan.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 // steer by. Here the program's own app::converse runs over streams of the
 // program's own classes (the same tie and buffering as cin and cout), made
 // anew for each input over the fake devices of fake_device.hpp; the error
-// report is caught where the process would end (trap_catcher.hpp). The
+// report is caught where the process would end (report_catcher.hpp). The
 // clear and the key wait around it in app::main, the process start and end
 // and the real terminal are left to the end-to-end tests; the stand-in
 // console of fake_console.cpp only shows that converse never reaches them.
@@ -38,7 +38,8 @@
 #include "fuzz/fake_device.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/real_text.hpp"
-#include "fuzz/trap_catcher.hpp"
+#include "fuzz/report_catcher.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ constexpr std::string_view kSecondPrompt = "Choose a value 1 or 2=";
 constexpr std::string_view kReport = "Floating point error: Overflow.\r\n";
 
 struct Numbers {
-  int trapped_in_read = 0;  // 1 or 2 when a read ended in the report
+  int reported_in_read = 0;  // 1 or 2 when a read ended in the report
   bool first_read_failed = false;
   float T = 0.0f;
   float a = 0.0f;
@@ -63,11 +64,11 @@ Numbers read_numbers(const std::uint8_t* data, std::size_t size) {
   Numbers n;
   fpu::Extended::clear();
   if (run_guarded([&] { streams::read_real(in, n.T); })) {
-    n.trapped_in_read = 1;
+    n.reported_in_read = 1;
     return n;
   }
   n.first_read_failed = in.failed();
-  if (run_guarded([&] { streams::read_real(in, n.a); })) n.trapped_in_read = 2;
+  if (run_guarded([&] { streams::read_real(in, n.a); })) n.reported_in_read = 2;
   return n;
 }
 
@@ -123,19 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams::OutputDevice stdout_fake(STDOUT_FILENO, fake_calls());
   streams::OutStream out(stdout_fake, nullptr, unit_buffered);
   streams::InStream in(STDIN_FILENO, fake_calls(), &out);
-  const bool trapped = run_guarded([&] { app::converse(in, out); });
-  if (!trapped) {
+  const bool reported = run_guarded([&] { app::converse(in, out); });
+  if (!reported) {
     out.flush();
     (void)stdout_fake.flush();
   }
 
   std::string expected(kFirstPrompt);
   bool report = true;
-  if (n.trapped_in_read == 2) {
+  if (n.reported_in_read == 2) {
     expected += kSecondPrompt;
-  } else if (n.trapped_in_read == 0 && nine_times_overflows(n.T)) {
+  } else if (n.reported_in_read == 0 && nine_times_overflows(n.T)) {
     if (!n.first_read_failed || unit_buffered) expected += kSecondPrompt;
-  } else if (n.trapped_in_read == 0) {
+  } else if (n.reported_in_read == 0) {
     report = false;
     expected += kSecondPrompt;
   }
@@ -144,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ConsoleLog& console = console_log();
   FUZZ_CHECK(console.clears == 0 && console.keys == 0, "the dialogue cleared the screen %d times, awaited %d keys",
              console.clears, console.keys);
-  FUZZ_CHECK(trapped == report, "report %d, expected %d (T = %a)", trapped, report, static_cast<double>(n.T));
-  if (report) FUZZ_CHECK(last_trap().first_line == kReport, "report '%s'", last_trap().first_line.c_str());
+  FUZZ_CHECK(reported == report, "report %d, expected %d (T = %a)", reported, report, static_cast<double>(n.T));
+  if (report) FUZZ_CHECK(last_report().first_line == kReport, "report '%s'", last_report().first_line.c_str());
 
   const bool has_result = !report && (n.a == 1.0f || n.a == 2.0f);
   if (!has_result) {

@@ -12,7 +12,7 @@
 //   - a read on a failed stream consumes nothing, reads nothing from the
 //     device, flushes nothing and leaves its target alone;
 //   - a read on a good stream flushes the tied stream first;
-//   - a read that does not end in the report leaves no trapping condition
+//   - a read that does not end in the report leaves no error condition
 //     raised (a later fold or flag test would take it for its own);
 //   - the error report comes only for a number of 4933 or more significant
 //     digits, always for 4934 or more, and then names Overflow.
@@ -27,8 +27,8 @@
 #include "fuzz/fake_device.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/input_model.hpp"
-#include "fuzz/trap_catcher.hpp"
-#include "streams/number_scan.hpp"
+#include "fuzz/report_catcher.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 
 namespace {
@@ -97,20 +97,20 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
 
     FUZZ_CHECK(failed_before == !step.performed, "read %d: stream failed %d, model %d", i, failed_before,
                !step.performed);
-    const bool trapped = run_guarded([&] { streams::read_real(in, target); });
+    const bool reported = run_guarded([&] { streams::read_real(in, target); });
     // Taken before the checks below, whose own arithmetic (strtold of a
     // huge text) raises conditions of its own.
     const unsigned raised = fpu::Extended::raised();
     const std::uint32_t after = std::bit_cast<std::uint32_t>(target);
 
-    if (trapped) {
-      const TrapRecord& trap = last_trap();
+    if (reported) {
+      const ReportRecord& record = last_report();
       FUZZ_CHECK(step.performed && digit_overflow(step.read) != DigitOverflow::never,
                  "read %d: error report for %zu significant digits", i, step.read.significant_digits());
-      FUZZ_CHECK(fpu::reported_condition(trap.occurred) == fpu::kOverflow, "read %d: conditions 0x%x", i,
-                 trap.occurred);
-      FUZZ_CHECK(trap.first_line == "Floating point error: Overflow.\r\n", "read %d: report '%s'", i,
-                 trap.first_line.c_str());
+      FUZZ_CHECK(fpu::reported_condition(record.occurred) == fpu::kOverflow, "read %d: conditions 0x%x", i,
+                 record.occurred);
+      FUZZ_CHECK(record.first_line == "Floating point error: Overflow.\r\n", "read %d: report '%s'", i,
+                 record.first_line.c_str());
       return;  // the process would end here
     }
     if (!step.performed) {
@@ -121,7 +121,7 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
       continue;
     }
 
-    FUZZ_CHECK((raised & fpu::kTrapping) == 0, "read %d left conditions 0x%x raised", i, raised);
+    FUZZ_CHECK((raised & fpu::kErrorConditions) == 0, "read %d left conditions 0x%x raised", i, raised);
     FUZZ_CHECK(digit_overflow(step.read) != DigitOverflow::certain, "read %d: no report for %zu significant digits", i,
                step.read.significant_digits());
     FUZZ_CHECK(tie_device.pending() == 0 && fake_output().written.size() == static_cast<std::size_t>(i) + 1,
@@ -138,7 +138,7 @@ void run_reads(const std::uint8_t* data, std::size_t size, const std::string& te
       FUZZ_CHECK(after == before, "failed read %d wrote the target: %08x -> %08x", i, before, after);
     }
     position = step.read.next;
-    // The program's conditions held nothing that traps (checked above) and
+    // The program's conditions held no error condition (checked above) and
     // nothing reads the others; drop the ones the checks raised.
     fpu::Extended::clear();
   }

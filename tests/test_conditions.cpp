@@ -4,13 +4,13 @@
 #include <string>
 
 #include "fpu/conditions.hpp"
-#include "fpu/trap.hpp"
+#include "fpu/error_report.hpp"
 
 namespace {
 
 using namespace tempconv::fpu;
 
-TEST(Conditions, TheLowestNumberedTrappingConditionIsReported) {
+TEST(Conditions, TheLowestNumberedErrorConditionIsReported) {
   const struct {
     unsigned occurred;
     unsigned reported;
@@ -40,7 +40,7 @@ TEST(Conditions, TheReportNamesTheCondition) {
   };
   for (const auto& c : cases) {
     char line[64];
-    const unsigned length = format_trap_message(c.occurred, line);
+    const unsigned length = format_error_message(c.occurred, line);
     EXPECT_EQ(std::string(line, length), c.line);
   }
 }

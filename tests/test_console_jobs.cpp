@@ -83,6 +83,26 @@ class Shell {
     ASSERT_TRUE(session_.wait_for_output_from(from, kShellPrompt, 5s));
   }
 
+  // Brings the job back with `fg` and waits until its key wait has the
+  // terminal again (npos, with a failure, if it does not). Returns the transcript's offset past the shell's echo
+  // of `fg` and its line naming the job (the program's path, which may hold
+  // any letter): whatever the terminal shows from there on comes after the
+  // job took the terminal back.
+  std::size_t fg() {
+    const std::size_t from = mark();
+    const std::string job_line = "fg\r\n" + std::string(program_path()) + "\r\n";
+    session_.send("fg\n");
+    if (!session_.wait_for_mode(in_key_wait, 5s)) {
+      ADD_FAILURE() << "no key-wait mode after fg";
+      return std::string::npos;
+    }
+    if (!session_.wait_for_output_from(from, job_line, 5s)) {
+      ADD_FAILURE() << "fg did not name the job: " << visible(since(from));
+      return std::string::npos;
+    }
+    return session_.transcript().find(job_line, from) + job_line.size();
+  }
+
   pid_t job() const { return job_; }
 
   void expect_mode_as_at_start(const char* when) {
@@ -106,8 +126,7 @@ TEST(JobControl, StopGivesTheModeBackAndFgTakesItAgain) {
   shell.expect_mode_as_at_start("while the run is stopped");
   ASSERT_TRUE(shell.run("echo typed", "typed\r\n")) << "the shell's line did not work";
 
-  shell.session().send("fg\n");
-  ASSERT_TRUE(shell.session().wait_for_mode(in_key_wait, 5s)) << "no key-wait mode after fg";
+  ASSERT_NE(shell.fg(), std::string::npos);
   shell.session().watch(100ms);
   ASSERT_TRUE(shell.session().running());
   shell.session().send("x");
@@ -124,12 +143,11 @@ TEST(JobControl, FgAfterAnUncatchableStopTakesTheModeAgain) {
   shell.start_and_reach_key_wait();
   shell.stop_job(SIGSTOP);
   shell.session().set_mode(shell.session().initial_mode());
-  shell.session().send("fg\n");
-  ASSERT_TRUE(shell.session().wait_for_mode(in_key_wait, 5s)) << "no key-wait mode after fg";
-  const std::size_t from = shell.mark();
+  const std::size_t from = shell.fg();
+  ASSERT_NE(from, std::string::npos);
   shell.session().send("x");
   ASSERT_TRUE(shell.run("echo status $?", "status 0"));
-  EXPECT_EQ(shell.since(from).find('x'), std::string::npos) << "the key was echoed";
+  EXPECT_EQ(shell.since(from).find('x'), std::string::npos) << "the key was echoed: " << visible(shell.since(from));
   shell.expect_mode_as_at_start("after the run");
 }
 

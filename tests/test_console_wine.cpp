@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "support/dialogue_texts.hpp"
 #include "support/pty_session.hpp"
@@ -59,6 +61,37 @@ std::string without_cursor_toggles(std::string text) {
 }
 
 std::string shown(const PtySession& session) { return without_cursor_toggles(session.transcript()); }
+
+// The characters that `text` draws, its escape sequences left out: CSI
+// (ESC [ to the final byte), OSC (ESC ] to BEL or ESC \) and ESC with one
+// byte. Wine's redraws are made of such sequences, and a window title names
+// the program (tempconv.exe), so a letter inside them was never drawn.
+std::string drawn_characters(std::string_view text) {
+  std::string drawn;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] != '\x1b') {
+      drawn += text[at++];
+      continue;
+    }
+    const std::string_view rest = text.substr(std::min(at + 2, text.size()));
+    std::size_t length = rest.size();
+    if (at + 1 < text.size() && text[at + 1] == '[') {
+      const std::size_t final_byte =
+          rest.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+      if (final_byte != std::string_view::npos) length = final_byte + 1;
+    } else if (at + 1 < text.size() && text[at + 1] == ']') {
+      const std::size_t bell = rest.find('\a');
+      const std::size_t string_end = rest.find("\x1b\\");
+      if (bell < string_end) length = bell + 1;
+      if (string_end < bell) length = string_end + 2;
+    } else {
+      length = 0;
+    }
+    at = std::min(at + 2, text.size()) + length;
+  }
+  return drawn;
+}
 
 // Waits until the terminal shows `text`, Wine's cursor toggles aside.
 bool wait_for_text(PtySession& session, const std::string& text, std::chrono::milliseconds timeout = 10s) {
@@ -115,8 +148,8 @@ TEST(WineConsole, ClearedThenTheDialogueThenOneKeyWithoutEnterOrEcho) {
   const PtyEnd end = session.finish(20s);
   ASSERT_FALSE(end.timed_out);
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(shown(session).find('x', before_key), std::string::npos)
-      << "the key was echoed: " << visible(shown(session).substr(before_key));
+  const std::string after_key = shown(session).substr(before_key);
+  EXPECT_EQ(drawn_characters(after_key).find('x'), std::string::npos) << "the key was echoed: " << visible(after_key);
   expect_terminal_given_back(session);
 }
 

@@ -51,7 +51,7 @@ TEST_F(Conversion, WorkedValues) {
     EXPECT_EQ(hex(c), hex(row.c));
     EXPECT_EQ(hex(C), hex(row.C));
   }
-  EXPECT_EQ(tempconv::fpu::Extended::raised() & tempconv::fpu::kTrapping, 0u);
+  EXPECT_EQ(tempconv::fpu::Extended::raised() & tempconv::fpu::kErrorConditions, 0u);
 }
 
 TEST_F(Conversion, RoundingTheIntermediatesToSingleWouldGiveOtherResults) {

@@ -45,7 +45,7 @@ TEST(EndToEnd, RedirectedDialogues) {
       {"\n\n  37\n\n\t1", "Faranheit=98.599998", 0},
       {"37\n1", "Faranheit=98.599998", 0},  // no line end after the choice
       {"37\n1.0000001\n", "", 0},           // read as 0x3F800001: no choice
-      {"37\n1e38\n", "", 0},                // a huge choice compares without trapping
+      {"37\n1e38\n", "", 0},                // a huge choice compares, raising no error
       {"abc\n1\n", "", 1},                  // the first read fails; the second does nothing
       {"37\nabc\n", "", 1},
       {"", "", 1},

@@ -16,6 +16,7 @@
 
 #include "app/dialogue.hpp"
 #include "fpu/fp_environment.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 #include "support/dialogue_texts.hpp"
 #include "support/fake_io.hpp"

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "fpu/fp_environment.hpp"
-#include "streams/number_scan.hpp"
+#include "streams/decimal_to_binary.hpp"
+#include "streams/powers_of_ten.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 #include "support/fake_io.hpp"
 #include "support/float_bits.hpp"
@@ -339,7 +341,7 @@ TEST_F(ReadReal, DigitValueBeyondTheExtendedRangeIsAnOverflow) {
   // Leading zeros and the point do not count.
   NumberScanner zeros;
   EXPECT_EQ(scan(zeros, std::string(6000, '0') + "." + std::string(4932, '9'), taken), NumberScanner::Step::done);
-  EXPECT_EQ(tempconv::fpu::Extended::raised() & tempconv::fpu::kTrapping, 0u);
+  EXPECT_EQ(tempconv::fpu::Extended::raised() & tempconv::fpu::kErrorConditions, 0u);
 }
 
 TEST_F(ReadReal, CountersSaturateOnHugeInputs) {
@@ -463,7 +465,7 @@ TEST_F(ReadReal, PowersOfTenAreRoundedTwiceAsTheyAreFormed) {
   for (int n = 0; n <= 22; ++n) {
     double exact = 1.0;
     for (int i = 0; i < n; ++i) exact *= 10.0;
-    EXPECT_EQ(tempconv::streams::power_of_ten(n), exact) << n;
+    EXPECT_EQ(tempconv::streams::double_power_of_ten(n), exact) << n;
   }
   // Computed independently with exact rationals, rounding each product to 64
   // and then to 53 bits; from 10^100 on they lie a few units above the
@@ -477,8 +479,8 @@ TEST_F(ReadReal, PowersOfTenAreRoundedTwiceAsTheyAreFormed) {
       {308, 0x1.1ccf385ebc8a3p+1023},
   };
   for (const auto& f : formed) {
-    EXPECT_EQ(tempconv::streams::power_of_ten(f.n), f.power)
-        << f.n << ": " << std::hexfloat << tempconv::streams::power_of_ten(f.n);
+    EXPECT_EQ(tempconv::streams::double_power_of_ten(f.n), f.power)
+        << f.n << ": " << std::hexfloat << tempconv::streams::double_power_of_ten(f.n);
   }
 }
 

@@ -1,7 +1,7 @@
 // The fast parts of number reading against the slow, literal way: the table
 // of double powers of ten against binary powering, and the digit value
 // folded as an exact integer against folding it in extended precision, also
-// where it leaves the integer range and when a trapping condition is pending.
+// where it leaves the integer range and when an error condition is pending.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +13,9 @@
 #include "fpu/extended.hpp"
 #include "fpu/fp_environment.hpp"
 #include "reference/power_of_ten_reference.hpp"
-#include "streams/number_scan.hpp"
+#include "streams/decimal_to_binary.hpp"
+#include "streams/powers_of_ten.hpp"
+#include "streams/read_real.hpp"
 #include "support/program_settings.hpp"
 
 namespace {
@@ -25,7 +27,7 @@ class FastReadReal : public tempconv::testing::UnderProgramSettings {};
 
 TEST_F(FastReadReal, EveryTablePowerOfTenIsTheBinaryPoweringResult) {
   for (int n = 0; n <= 308; ++n) {
-    const double table = tempconv::streams::power_of_ten(n);
+    const double table = tempconv::streams::double_power_of_ten(n);
     const double powered = tempconv::reference::reference_double_power_of_ten(n);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(table), std::bit_cast<std::uint64_t>(powered))
         << "10^" << n << ": " << std::hexfloat << table << " instead of " << powered;
@@ -116,7 +118,7 @@ TEST_F(FastReadReal, DigitValueIsTheExtendedFoldAcrossTheIntegerRange) {
   }
 }
 
-TEST_F(FastReadReal, TrappingConditionPendingAtTheFirstDigitIsAnOverflow) {
+TEST_F(FastReadReal, ErrorConditionPendingAtTheFirstDigitIsAnOverflow) {
   // An overflow raised before the number and never cleared: the first fold
   // reports it, as a fold in extended precision followed by the flag test would.
   Extended huge = Extended::from_parts(false, 16383, ~std::uint64_t{0});

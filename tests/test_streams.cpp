@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fpu/fp_environment.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 #include "support/fake_io.hpp"
 #include "support/program_settings.hpp"

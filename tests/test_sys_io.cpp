@@ -101,7 +101,7 @@ TEST(SysIo, NonBlockingPipeIsReadWhenItsDataArrives) {
     (void)!::write(fds[1], "37", 2);
   });
   char buffer[8];
-  const ssize_t n = tempconv::sys::read_some(tempconv::sys::system_calls(), fds[0], buffer, sizeof buffer);
+  const ssize_t n = tempconv::sys::read_some(tempconv::sys::kSystemCalls, fds[0], buffer, sizeof buffer);
   writer.join();
   EXPECT_EQ(n, 2);
   ::close(fds[0]);

@@ -1,7 +1,8 @@
 // The 128-bit integer of the software extended type: the worked examples of
 // its header, a table of carries, borrows and shift edges on every machine,
 // and, where the compiler has its own 128-bit integer, a seeded sweep of
-// every operation against it.
+// every operation against it; in builds with internal checks, the
+// division stopped outside its preconditions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -90,6 +91,21 @@ TEST(UInt128, DivisionNeedsCorrectedDigits) {
         << std::hex << c.high << ":" << c.low << " / " << c.divisor;
     EXPECT_EQ(q.remainder, c.remainder) << std::hex << c.high << ":" << c.low << " / " << c.divisor;
   }
+}
+
+// The division's preconditions are internal checks, on in the sanitizer and
+// fuzz builds: a quotient too wide for its 64 bits (high >= divisor) and a
+// zero divisor stop the run, naming the check, instead of giving wrong bits.
+TEST(UInt128, DivisionOutsideItsPreconditionsStopsTheRun) {
+#if TEMPCONV_ASSERTIONS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::uint64_t remainder = 0;
+  EXPECT_DEATH((void)tempconv::fpu::uint128_detail::divide_narrow(3, 0, 3, remainder),
+               "internal check failed: .*uint128.hpp:[0-9]+: high < divisor");
+  EXPECT_DEATH((void)divide_wide(UInt128(1, 0), 0), "internal check failed: .*uint128.hpp:[0-9]+: divisor != 0");
+#else
+  GTEST_SKIP() << "internal checks are off in this build (NDEBUG, no TEMPCONV_ASSERTIONS)";
+#endif
 }
 
 #if defined(__SIZEOF_INT128__)

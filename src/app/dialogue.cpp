@@ -2,7 +2,8 @@
 
 #include "app/conversion.hpp"
 #include "console/console.hpp"
-#include "fpu/trap.hpp"
+#include "fpu/error_report.hpp"
+#include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 
 namespace tempconv::app {
@@ -30,13 +31,13 @@ void converse(streams::InStream& in, streams::OutStream& out) {
   // Both conversions, always; each store is followed by the flag test, so an
   // overflow ends the run before any later step takes effect.
   b = nine_times(T);
-  fpu::check_traps();
+  fpu::check_error_flags();
   F = fahrenheit_of(b);
-  fpu::check_traps();
+  fpu::check_error_flags();
   c = minus_thirty_two(T);
-  fpu::check_traps();
+  fpu::check_error_flags();
   C = celsius_of(c);
-  fpu::check_traps();
+  fpu::check_error_flags();
 
   // Each else branch inserts an empty text. It shows nothing, but it is an
   // insertion all the same: it flushes a unit-buffered stream (writing

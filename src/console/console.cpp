@@ -314,7 +314,7 @@ class HoldingOffCaughtSignals {
 // a failed read.
 int read_byte(int fd) {
   unsigned char byte = 0;
-  if (sys::read_some(sys::system_calls(), fd, &byte, 1) != 1) return -1;
+  if (sys::read_some(sys::kSystemCalls, fd, &byte, 1) != 1) return -1;
   return byte;
 }
 
@@ -368,7 +368,7 @@ void clrscr() {
   // Cursor home, then erase the whole display; both leave the attribute
   // alone, so the blanks take the one in force.
   static constexpr char kClear[] = "\x1b[H\x1b[2J";
-  (void)sys::write_all(sys::system_calls(), display.fd, kClear, sizeof kClear - 1);
+  (void)sys::write_all(sys::kSystemCalls, display.fd, kClear, sizeof kClear - 1);
 }
 
 int getch() {

@@ -148,7 +148,7 @@ Display display;
 
 int read_byte() {
   unsigned char byte = 0;
-  if (sys::read_some(sys::system_calls(), STDIN_FILENO, &byte, 1) != 1) return -1;
+  if (sys::read_some(sys::kSystemCalls, STDIN_FILENO, &byte, 1) != 1) return -1;
   return byte;
 }
 

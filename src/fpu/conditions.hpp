@@ -23,16 +23,18 @@ enum Condition : unsigned {
   kStackFault = 0x40,    // 7 "Stack fault"
 };
 
-// The conditions that end the run; the others complete with their default
-// result and are never reported.
-inline constexpr unsigned kTrapping = kInvalid | kDivideByZero | kOverflow;
+// The error conditions: once raised, they end the run with the
+// floating-point error report (error_report.hpp). Like every condition they
+// are masked, so they are found by testing the flags; the others complete
+// with their default result and are never reported.
+inline constexpr unsigned kErrorConditions = kInvalid | kDivideByZero | kOverflow;
 inline constexpr unsigned kAllConditions = 0x7F;
 
-// Of the trapping conditions in `occurred`, the lowest-numbered one, or 0 when
+// Of the error conditions in `occurred`, the lowest-numbered one, or 0 when
 // none of them occurred.
 constexpr unsigned reported_condition(unsigned occurred) {
-  const unsigned trapping = occurred & kTrapping;
-  return trapping & (~trapping + 1u);
+  const unsigned errors = occurred & kErrorConditions;
+  return errors & (~errors + 1u);
 }
 
 // The name used in "Floating point error: <name>."; empty for anything that is

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "fpu/uint128.hpp"
+#include "sys/assertion.hpp"
 
 namespace tempconv::fpu {
 
@@ -114,8 +115,10 @@ struct Shifted {
   bool inexact;
 };
 
-// `magnitude` has its leading bit at 127; shift >= 1.
+// `magnitude` has its leading bit at 127; shift >= 1 (the half below needs
+// a bit under the kept ones).
 Shifted shift_right_rounded(Wide magnitude, int shift) {
+  TEMPCONV_ASSERT(leading_bit(magnitude) == 127 && shift >= 1);
   const Wide top = Wide{1} << 127;
   if (shift > 128) return {Wide{0}, true};
   if (shift == 128) return {magnitude == top ? Wide{0} : Wide{1}, true};
@@ -126,10 +129,11 @@ Shifted shift_right_rounded(Wide magnitude, int shift) {
   return {kept + Wide{up ? 1u : 0u}, dropped != Wide{0}};
 }
 
-enum class Outcome { normal, tiny, overflow };
+// Where a rounded result lies in its format's range.
+enum class Range { normal, tiny, overflow };
 
 struct Rounded {
-  Outcome outcome;
+  Range range;
   bool negative;
   int exponent;               // of the leading bit, for a normal result
   std::uint64_t significand;  // `precision` bits; fewer for a tiny result
@@ -141,6 +145,9 @@ struct Rounded {
 // when rounded with unbounded exponent) is rounded again at the subnormal
 // spacing, with kUnderflow and kInexact when that rounding is inexact.
 Rounded round_into(const Format& format, Exact x) {
+  // A zero magnitude has no leading bit to place at 127: exact zeros are
+  // results of their own, never rounded.
+  TEMPCONV_ASSERT(x.magnitude != Wide{0});
   const int lead = leading_bit(x.magnitude);
   const Wide magnitude = x.magnitude << (127 - lead);
   const int exponent = x.exponent + lead;
@@ -153,24 +160,24 @@ Rounded round_into(const Format& format, Exact x) {
   }
   if (rounded_exponent > format.max_exponent) {
     raise(kOverflow | kInexact);
-    return {Outcome::overflow, x.negative, 0, 0};
+    return {Range::overflow, x.negative, 0, 0};
   }
   if (rounded_exponent >= format.min_exponent) {
     if (n.inexact) raise(kInexact);
-    return {Outcome::normal, x.negative, rounded_exponent, static_cast<std::uint64_t>(n.quotient)};
+    return {Range::normal, x.negative, rounded_exponent, static_cast<std::uint64_t>(n.quotient)};
   }
   const Shifted t = shift_right_rounded(magnitude, 128 - format.precision + (format.min_exponent - exponent));
   if (t.inexact) raise(kUnderflow | kInexact);
-  return {Outcome::tiny, x.negative, 0, static_cast<std::uint64_t>(t.quotient)};
+  return {Range::tiny, x.negative, 0, static_cast<std::uint64_t>(t.quotient)};
 }
 
 Encoding round_to_extended(Exact x) {
   const Rounded r = round_into(kExtendedFormat, x);
   const unsigned sign = sign_of(r.negative);
-  switch (r.outcome) {
-    case Outcome::overflow: return infinity(r.negative);
-    case Outcome::normal: return {sign | static_cast<unsigned>(r.exponent + kBias), r.significand};
-    case Outcome::tiny: break;
+  switch (r.range) {
+    case Range::overflow: return infinity(r.negative);
+    case Range::normal: return {sign | static_cast<unsigned>(r.exponent + kBias), r.significand};
+    case Range::tiny: break;
   }
   // A subnormal rounded up to the smallest normal takes the normal encoding.
   return {sign | ((r.significand & kIntegerBit) != 0 ? 1u : 0u), r.significand};
@@ -187,11 +194,11 @@ Bits pack_interchange(const Format& format, const Rounded& r) {
   const Bits sign = r.negative ? Bits{1} << (kWidth - 1) : Bits{0};
   const int bias = format.max_exponent;
   const Bits all_ones = (Bits{1} << (kWidth - 1 - fraction_bits)) - 1;
-  switch (r.outcome) {
-    case Outcome::overflow: return sign | (all_ones << fraction_bits);
-    case Outcome::normal:
+  switch (r.range) {
+    case Range::overflow: return sign | (all_ones << fraction_bits);
+    case Range::normal:
       return sign + (static_cast<Bits>(r.exponent + bias - 1) << fraction_bits) + static_cast<Bits>(r.significand);
-    case Outcome::tiny: break;
+    case Range::tiny: break;
   }
   return sign | static_cast<Bits>(r.significand);
 }
@@ -283,6 +290,7 @@ Encoding multiply_encodings(Encoding ea, Encoding eb) {
 
 // Shifts a finite non-zero significand until its integer bit is set.
 Operand normalised(Operand x) {
+  TEMPCONV_ASSERT(x.significand != 0);
   const int shift = std::countl_zero(x.significand);
   x.significand <<= shift;
   x.exponent -= shift;

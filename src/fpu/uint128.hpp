@@ -17,6 +17,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "sys/assertion.hpp"
+
 namespace tempconv::fpu {
 
 class UInt128 {
@@ -98,6 +100,7 @@ namespace uint128_detail {
 // digits and corrected at most twice (Knuth's algorithm D, two digits).
 constexpr std::uint64_t divide_narrow(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                       std::uint64_t& remainder) {
+  TEMPCONV_ASSERT(high < divisor);
   constexpr std::uint64_t kBase = 1ull << 32;
   constexpr std::uint64_t kLow32 = kBase - 1;
   const int s = std::countl_zero(divisor);
@@ -129,6 +132,7 @@ constexpr std::uint64_t divide_narrow(std::uint64_t high, std::uint64_t low, std
 
 // The quotient and remainder of a 128-bit number by a non-zero 64-bit one.
 constexpr WideQuotient divide_wide(UInt128 numerator, std::uint64_t divisor) {
+  TEMPCONV_ASSERT(divisor != 0);
   const std::uint64_t high = numerator.high() / divisor;
   std::uint64_t remainder = 0;
   const std::uint64_t low =

@@ -6,6 +6,7 @@
 
 #include "fpu/extended.hpp"
 #include "streams/digit_source.hpp"
+#include "streams/powers_of_ten.hpp"
 #include "sys/assertion.hpp"
 
 namespace tempconv::streams {
@@ -17,8 +18,9 @@ using fpu::Extended;
 // H[k] = 5 x 10^-(k+1) for 0 <= k <= 20 (see half_unit), each the double
 // nearest to the exact quotient 5 / 10^(k+1), printed as a hexfloat (H[0] is
 // 1/2 exactly). Only H[2]..H[12] serve the default precision; the others
-// serve precisions up to kMaxPrecision. A test recomputes every entry from
-// the C library's correctly rounded reading of "5e-<k+1>".
+// serve precisions up to kMaxPrecision. Printed by tools/print_tables.cpp
+// from exact integer arithmetic; a test also recomputes every entry from the
+// C library's correctly rounded reading of "5e-<k+1>".
 constexpr int kHalfUnits = 21;
 // clang-format off
 constexpr double kHalfUnit[kHalfUnits] = {
@@ -68,67 +70,22 @@ static_assert(binary_exponent(0x3F800000u) == 0 && binary_exponent(0x7F7FFFFFu) 
 // 1.234567e+08, not 1.234568e+08), so it is not to be replaced by an exact
 // decimal exponent.
 // Valid for every float's b, -149..127: there the estimate lies in -44..38,
-// so both 10^e and 10^-e are in the power table, and 2466 x b cannot
-// overflow.
+// so both 10^e and 10^-e are in the table of extended_power_of_ten, and
+// 2466 x b cannot overflow.
 constexpr int decimal_exponent_estimate(int b) {
   TEMPCONV_ASSERT(b >= kSmallestBinaryExponent && b <= kLargestBinaryExponent);
   return 2466 * b / 8192;
 }
-static_assert(decimal_exponent_estimate(kSmallestBinaryExponent) == -44);
+static_assert(decimal_exponent_estimate(kSmallestBinaryExponent) == -kLargestExtendedPower);
 static_assert(decimal_exponent_estimate(kLargestBinaryExponent) == 38);
 static_assert(decimal_exponent_estimate(-1) == 0 && decimal_exponent_estimate(-4) == -1);
 static_assert(decimal_exponent_estimate(23) == 6 && decimal_exponent_estimate(24) == 7);
-
-// 10^n in extended precision for 0 <= n <= 44 (the largest |e| of any
-// float, a subnormal one): the values of binary powering from P = 1, B = 10,
-// squaring B while n is even and multiplying it into P while n is odd, each
-// product rounded to 64 bits. Printed from that powering as exponent and
-// significand (value = significand x 2^(exponent - 63)); a test recomputes
-// every entry. Up to 10^27 the powers are exact.
-struct PowerBits {
-  int exponent;
-  std::uint64_t significand;
-};
-// clang-format off
-constexpr int kLargestPower = 44;
-constexpr PowerBits kPowersOfTen[kLargestPower + 1] = {
-    {0, 0x8000000000000000ull},    {3, 0xA000000000000000ull},
-    {6, 0xC800000000000000ull},    {9, 0xFA00000000000000ull},
-    {13, 0x9C40000000000000ull},    {16, 0xC350000000000000ull},
-    {19, 0xF424000000000000ull},    {23, 0x9896800000000000ull},
-    {26, 0xBEBC200000000000ull},    {29, 0xEE6B280000000000ull},
-    {33, 0x9502F90000000000ull},    {36, 0xBA43B74000000000ull},
-    {39, 0xE8D4A51000000000ull},    {43, 0x9184E72A00000000ull},
-    {46, 0xB5E620F480000000ull},    {49, 0xE35FA931A0000000ull},
-    {53, 0x8E1BC9BF04000000ull},    {56, 0xB1A2BC2EC5000000ull},
-    {59, 0xDE0B6B3A76400000ull},    {63, 0x8AC7230489E80000ull},
-    {66, 0xAD78EBC5AC620000ull},    {69, 0xD8D726B7177A8000ull},
-    {73, 0x878678326EAC9000ull},    {76, 0xA968163F0A57B400ull},
-    {79, 0xD3C21BCECCEDA100ull},    {83, 0x84595161401484A0ull},
-    {86, 0xA56FA5B99019A5C8ull},    {89, 0xCECB8F27F4200F3Aull},
-    {93, 0x813F3978F8940984ull},    {96, 0xA18F07D736B90BE5ull},
-    {99, 0xC9F2C9CD04674EDFull},    {102, 0xFC6F7C4045812296ull},
-    {106, 0x9DC5ADA82B70B59Eull},    {109, 0xC5371912364CE306ull},
-    {112, 0xF684DF56C3E01BC7ull},    {116, 0x9A130B963A6C115Cull},
-    {119, 0xC097CE7BC90715B3ull},    {122, 0xF0BDC21ABB48DB20ull},
-    {126, 0x96769950B50D88F4ull},    {129, 0xBC143FA4E250EB31ull},
-    {132, 0xEB194F8E1AE525FDull},    {136, 0x92EFD1B8D0CF37BEull},
-    {139, 0xB7ABC627050305AEull},    {142, 0xE596B7B0C643C71Aull},
-    {146, 0x8F7E32CE7BEA5C70ull},
-};
-// clang-format on
 
 }  // namespace
 
 double half_unit(int k) {
   TEMPCONV_ASSERT(k >= 0 && k < kHalfUnits);
   return kHalfUnit[k];
-}
-
-Extended extended_power_of_ten(int n) {
-  TEMPCONV_ASSERT(n >= 0 && n <= kLargestPower);
-  const PowerBits& bits = kPowersOfTen[n];
-  return Extended::from_parts(false, bits.exponent, bits.significand);
 }
 
 namespace {

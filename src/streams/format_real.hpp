@@ -41,13 +41,6 @@ struct RealText {
 
 RealText format_real(float value, int precision);
 
-// 10^n for 0 <= n <= 44 as format_real scales by it: the result of binary
-// powering in extended precision (square while n is even, multiply in while
-// odd, each product rounded), taken from a table.
-//   extended_power_of_ten(3)  == 1000 exactly
-//   extended_power_of_ten(28) == 10^28 rounded to 64 bits: 0x8.1f3978f8940984p+90
-fpu::Extended extended_power_of_ten(int n);
-
 // The half-unit H[k] that rounding adds at index k, 0 <= k <= 20:
 // 5 x 10^-(k+1) rounded to the nearest double, taken from a table. Only
 // H[0] = 1/2 is exact; the others lie a little above or below their decimal

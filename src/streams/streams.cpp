@@ -2,12 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
-#include "fpu/trap.hpp"
 #include "streams/format_real.hpp"
-#include "streams/number_scan.hpp"
 #include "sys/assertion.hpp"
 
 namespace tempconv::streams {
@@ -24,13 +21,6 @@ bool OutputDevice::put(unsigned char byte) {
 bool OutputDevice::append(unsigned char byte) {
   if (byte == '\n' && !put('\r')) return false;
   return put(byte);
-}
-
-bool OutputDevice::flush() {
-  const std::size_t length = length_;
-  length_ = 0;
-  if (length == 0) return true;
-  return sys::write_all(sys::calls_or_system(calls_), fd_, buffer_, length);
 }
 
 void OutStream::insert(std::string_view text) {
@@ -54,11 +44,6 @@ OutStream& OutStream::operator<<(float value) {
   const RealText text = format_real(value, precision_);
   insert(text.view());
   return *this;
-}
-
-void OutStream::flush() {
-  if (failed_) return;
-  if (!device_->flush()) failed_ = true;
 }
 
 // ---- input -----------------------------------------------------------------
@@ -88,48 +73,6 @@ bool InStream::refill() {
     if (length_ > 0) return true;
   }
   return false;
-}
-
-int InStream::peek() {
-  if (position_ < length_ || refill()) return buffer_[position_];
-  return kEnd;
-}
-
-namespace {
-
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
-
-void read_real(InStream& in, float& target) {
-  if (in.failed()) return;
-  in.flush_tie();
-
-  int c = in.peek();
-  while (is_space(c)) {
-    in.advance();
-    c = in.peek();
-  }
-  if (c == kEnd) {
-    in.set_failed(true);
-    return;
-  }
-
-  NumberScanner scanner;
-  for (;;) {
-    switch (scanner.feed(c)) {
-      case NumberScanner::Step::take: in.advance(); break;
-      case NumberScanner::Step::overflow: fpu::report_trap(fpu::Extended::raised());
-      case NumberScanner::Step::done: {
-        const Stored stored = convert_number(scanner.number());
-        if (stored.range_error) errno = ERANGE;
-        target = stored.value;
-        return;
-      }
-      case NumberScanner::Step::fail: in.set_failed(c == kEnd); return;
-    }
-    c = in.peek();
-  }
 }
 
 // ---- the standard streams --------------------------------------------------

@@ -11,7 +11,8 @@
 //
 // Input: cin holds the last block read (up to 512 bytes, a line from a
 // terminal) with carriage returns removed; a 0x1A byte ends the input for
-// the rest of the run. read_real() on a failed cin does nothing at all.
+// the rest of the run. Numbers are read from it by read_real (read_real.hpp),
+// which does nothing at all on a failed cin.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@
 namespace tempconv::streams {
 
 inline constexpr std::size_t kBufferSize = 512;
+// What InStream::peek gives at the end of the input.
+inline constexpr int kEnd = -1;
 
 // One output handle and its pending bytes.
 class OutputDevice {
@@ -35,8 +38,14 @@ class OutputDevice {
   // first when there is no room. False when that write failed.
   bool append(unsigned char byte);
   // Hands every pending byte to the device. False on a failed or short
-  // write; the pending bytes are dropped either way.
-  bool flush();
+  // write; the pending bytes are dropped either way. (Inline, as OutStream's
+  // flush and InStream's peek are: read_real, in a file of its own, flushes
+  // cin's tie and takes each byte without a call.)
+  bool flush() {
+    const std::size_t length = length_;
+    length_ = 0;
+    return length == 0 || sys::write_all(sys::calls_or_system(calls_), fd_, buffer_, length);
+  }
 
   std::size_t pending() const { return length_; }
 
@@ -59,7 +68,9 @@ class OutStream {
   // Number insertion: the text format_real makes at the stream's precision.
   OutStream& operator<<(float value);
 
-  void flush();
+  void flush() {
+    if (!failed_ && !device_->flush()) failed_ = true;
+  }
   bool failed() const { return failed_; }
   bool unit_buffered() const { return unit_buffered_; }
   void set_unit_buffered(bool on) { unit_buffered_ = on; }
@@ -87,7 +98,7 @@ class InStream {
 
   // The next unconsumed byte (0..255), reading a new block when the held one
   // is used up; kEnd (-1) when that request met the end of the input.
-  int peek();
+  int peek() { return position_ < length_ || refill() ? buffer_[position_] : kEnd; }
   void advance() { ++position_; }
 
   bool failed() const { return failed_; }
@@ -110,7 +121,7 @@ class InStream {
   // of position_, end_mark_ and the buffer are never read before refill()
   // and set_failed() set them.
   int fd_;
-  const sys::Calls* calls_;
+  const sys::Calls* calls_;  // null: sys::kSystemCalls
   OutStream* tie_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
@@ -121,13 +132,6 @@ class InStream {
   bool ctrl_z_met_ = false;
   unsigned char buffer_[kBufferSize] = {};
 };
-
-// Reads one number from `in` into `target`. On success the target gets the
-// number rounded to single precision (errno = ERANGE where it was replaced at
-// the edge of the range or became zero out of range); on failure `in` enters
-// its failed state and the target keeps its bits. A digit value beyond the
-// extended range ends the run through the floating-point error report.
-void read_real(InStream& in, float& target);
 
 // The standard streams of the process.
 extern InStream cin;

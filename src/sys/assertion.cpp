@@ -11,7 +11,7 @@ namespace tempconv::sys {
 
 namespace {
 
-void put(const char* text) { (void)write_all(system_calls(), STDERR_FILENO, text, std::strlen(text)); }
+void put(const char* text) { (void)write_all(kSystemCalls, STDERR_FILENO, text, std::strlen(text)); }
 
 // The decimal digits of a non-negative line number, into `out` (12 bytes).
 const char* line_text(int line, char* out) {

@@ -8,8 +8,8 @@
 // they compile to nothing, and the condition is not evaluated (it is only
 // named, so that its variables count as used).
 //
-//   TEMPCONV_ASSERT(n >= 0 && n <= 44);   // on failure, on handle 2:
-//   tempconv: internal check failed: src/streams/format_real.cpp:120: n >= 0 && n <= 44
+//   TEMPCONV_ASSERT(n >= 0 && n <= kLargestExtendedPower);   // on failure, on handle 2:
+//   tempconv: internal check failed: src/streams/powers_of_ten.hpp:52: n >= 0 && n <= kLargestExtendedPower
 //   and then abort(), which ends the run with SIGABRT.
 #pragma once
 

@@ -30,8 +30,10 @@ ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
+// The calls table of the program itself; a constant, so that the standard
+// streams that hold it are initialised before any code runs, and all null:
+// the platform's own calls, made directly.
 inline constexpr Calls kSystemCalls{};
-inline const Calls& system_calls() { return kSystemCalls; }
 // A holder of a table that keeps null for the platform's own (so that a
 // constant object holding it needs no relocation either) hands this the
 // pointer it holds.

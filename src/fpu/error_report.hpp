@@ -1,8 +1,10 @@
 // The floating-point error report and the abnormal end.
 //
-// check_traps() follows each operation that can raise a trapping condition
-// (storing nine times the temperature, folding a digit into a number being
-// read). If one was raised, the run ends here:
+// Every condition is masked, so none of them traps: an operation completes
+// with its default result and sets its flag. check_error_flags() follows
+// each operation that can raise an error condition (storing nine times the
+// temperature, folding a digit into a number being read) and tests the
+// flags. If one was raised, the run ends here:
 //
 //   Floating point error: Overflow.\r\n
 //   Abnormal program termination\r\n
@@ -18,27 +20,28 @@
 
 namespace tempconv::fpu {
 
-// Writes the report for the lowest-numbered trapping condition in `occurred`
+// Writes the report for the lowest-numbered error condition in `occurred`
 // and takes the abnormal end. Never allocates.
 //
 // A seam chosen when linking: the build compiles one definition of it into
-// the fpu library, trap_report.cpp for the program. A project that builds
+// the fpu library, error_exit.cpp for the program. A project that builds
 // src/fpu for other ends may name its own source in
-// TEMPCONV_TRAP_REPORT_SOURCE (src/fpu/CMakeLists.txt): the fuzz build's
-// catcher, fuzz/trap_catcher.cpp, records the report and jumps back to the
+// TEMPCONV_ERROR_REPORT_SOURCE (src/fpu/CMakeLists.txt): the fuzz build's
+// catcher, fuzz/report_catcher.cpp, records the report and jumps back to the
 // fuzz target, where the process would have ended.
-[[noreturn]] void report_trap(unsigned occurred);
+[[noreturn]] void report_error(unsigned occurred);
 
 // "Abnormal program termination" CR LF on handle 2, then _exit(3).
 [[noreturn]] void abnormal_end();
 
-inline void check_traps() {
+// Ends the run through report_error when an error condition has been raised.
+inline void check_error_flags() {
   const unsigned occurred = Extended::raised();
-  if ((occurred & kTrapping) != 0) report_trap(occurred);
+  if ((occurred & kErrorConditions) != 0) report_error(occurred);
 }
 
 // The first line of the report, "Floating point error: <name>.\r\n", into
 // `out` (at least 64 bytes); returns its length.
-unsigned format_trap_message(unsigned occurred, char* out);
+unsigned format_error_message(unsigned occurred, char* out);
 
 }  // namespace tempconv::fpu

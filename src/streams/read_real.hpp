@@ -1,6 +1,6 @@
-// Reading a number: the scanner and the conversion, as pure functions over
-// characters and values. No I/O here; read_real (streams.hpp) feeds the
-// scanner from cin.
+// Reading a number: read_real, and the scanner of number text it feeds from
+// cin. The scanner is a pure function over characters; what its number
+// amounts to as a float is decimal_to_binary's (decimal_to_binary.hpp).
 //
 // Grammar (c is a byte, or kEnd at the end of the input):
 //   number   = [sign] digits ["." [digits]] [exponent]
@@ -14,32 +14,21 @@
 // value stops growing at 49320, the decimal exponent (exponent value, signed,
 // minus the number of fraction digits) is kept within -493200..493200, and
 // every counter saturates, so inputs of any length take constant memory.
-// These limits, the window and the pre-scaling of decimal_to_extended are
-// this program's reading rules, kept as they are on purpose (number_scan.cpp
-// gives their derivation and what they make of some texts).
+// These limits are this program's reading rules, kept as they are on purpose
+// (read_real.cpp gives their derivation and what they make of some texts).
 //
-// Examples, as stored into a float by store_single:
-//   "37"                    -> 0x42140000
-//   "9.087750911712646484"  -> 0x4111676E   (extended value on the midpoint; ties to even)
-//   "1e39"                  -> 0x7F7FFFFF   range error
-//   "1e-40"                 -> 0x000116C2   (subnormal)
-//   "1e-307"                -> 0x00000000   range error (pre-scaled, then out of the window)
+//   " 37\n"   -> 37, "\n" left unread
+//   "1e39"    -> 0x7F7FFFFF, errno = ERANGE
+//   "--5"     -> failed, one "-" consumed, the target keeps its bits
 #pragma once
 
 #include <cstdint>
 
 #include "fpu/extended.hpp"
+#include "streams/decimal_to_binary.hpp"
+#include "streams/streams.hpp"
 
 namespace tempconv::streams {
-
-inline constexpr int kEnd = -1;
-
-// What a scanned number amounts to before conversion.
-struct DecimalNumber {
-  fpu::Extended digit_value;
-  std::int32_t decimal_exponent = 0;
-  bool minus = false;
-};
 
 class NumberScanner {
  public:
@@ -47,7 +36,7 @@ class NumberScanner {
     take,      // consume c and feed the next character
     done,      // the number ended before c; c is not consumed
     fail,      // no number; c is not consumed
-    overflow,  // consume c; folding it raised a trapping condition
+    overflow,  // consume c; folding it raised a condition that ends the run
   };
 
   // Feeds the next character (a byte 0..255, or kEnd).
@@ -98,40 +87,11 @@ class NumberScanner {
   bool exponent_minus_ = false;
 };
 
-// The largest values of the formats, exactly.
-// 2^128 - 2^104 (0x7F7FFFFF) and 2^1024 - 2^971.
-inline constexpr float kFloatMax = 0x1.fffffep+127f;
-inline constexpr double kDoubleMax = 0x1.fffffffffffffp+1023;
-
-struct Converted {
-  fpu::Extended value;
-  bool range_error = false;
-};
-
-// The decimal number as one extended value (pre-scaling, the window of
-// decimal exponents -307..308, powers of ten in double precision).
-Converted decimal_to_extended(const DecimalNumber& number);
-
-// 10^2466 rounded to a 53-bit significand, in extended precision: the
-// divisor of the pre-scaling, 0x1.d5671024f7996p+8191.
-fpu::Extended prescale_divisor();
-
-// 10^n for 0 <= n <= 308 as binary powering forms it (from t = 1, B = 10:
-// t = t x B for each set bit of n from the lowest, B = B x B between them),
-// each product rounded to extended, then to double; taken from a table.
-//   power_of_ten(22) == 1e22 exactly;  power_of_ten(23) == 0x1.52d02c7e14af6p+76
-double power_of_ten(int n);
-
-struct Stored {
-  float value;
-  bool range_error = false;
-};
-
-// The extended value into a float: clamped to +-kFloatMax beyond it (range
-// error), otherwise rounded once to single precision, subnormals included.
-Stored store_single(fpu::Extended value);
-
-// The whole path from a scanned number to the stored float.
-Stored convert_number(const DecimalNumber& number);
+// Reads one number from `in` into `target`. On success the target gets the
+// number rounded to single precision (errno = ERANGE where it was replaced at
+// the edge of the range or became zero out of range); on failure `in` enters
+// its failed state and the target keeps its bits. A digit value beyond the
+// extended range ends the run through the floating-point error report.
+void read_real(InStream& in, float& target);
 
 }  // namespace tempconv::streams

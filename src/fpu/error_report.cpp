@@ -1,4 +1,4 @@
-#include "fpu/trap.hpp"
+#include "fpu/error_report.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 
 namespace tempconv::fpu {
 
-unsigned format_trap_message(unsigned occurred, char* out) {
+unsigned format_error_message(unsigned occurred, char* out) {
   static constexpr char kHead[] = "Floating point error: ";
   static constexpr char kTail[] = ".\r\n";
   const std::string_view name = condition_name(reported_condition(occurred));
@@ -24,7 +24,7 @@ unsigned format_trap_message(unsigned occurred, char* out) {
 
 void abnormal_end() {
   static constexpr char kLine[] = "Abnormal program termination\r\n";
-  (void)sys::write_all(sys::system_calls(), STDERR_FILENO, kLine, sizeof kLine - 1);
+  (void)sys::write_all(sys::kSystemCalls, STDERR_FILENO, kLine, sizeof kLine - 1);
   _exit(3);
 }
 

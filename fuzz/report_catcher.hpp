@@ -1,11 +1,11 @@
 // Catching the floating-point error report inside a fuzz target.
 //
-// In the program, fpu::report_trap writes its two lines and ends the process
+// In the program, fpu::report_error writes its two lines and ends the process
 // with status 3. A fuzz target must survive that to go on with the next
-// input, so the fuzz build takes report_trap from trap_catcher.cpp instead
-// (the link-time seam of fpu/trap.hpp: fuzz/CMakeLists.txt names that file
-// in TEMPCONV_TRAP_REPORT_SOURCE). It records the conditions, formats the
-// first line with the program's own format_trap_message, and jumps back to
+// input, so the fuzz build takes report_error from report_catcher.cpp instead
+// (the link-time seam of fpu/error_report.hpp: fuzz/CMakeLists.txt names that file
+// in TEMPCONV_ERROR_REPORT_SOURCE). It records the conditions, formats the
+// first line with the program's own format_error_message, and jumps back to
 // run_guarded, which is where the process would have ended: nothing after
 // the failing operation runs.
 //
@@ -19,25 +19,25 @@
 
 namespace tempconv::fuzz {
 
-struct TrapRecord {
-  bool trapped = false;
+struct ReportRecord {
+  bool reported = false;
   unsigned occurred = 0;
   std::string first_line;  // "Floating point error: <name>.\r\n"
 };
 
-TrapRecord& last_trap();
+ReportRecord& last_report();
 
 namespace detail {
-extern std::jmp_buf trap_return;
+extern std::jmp_buf report_return;
 extern bool guard_active;
 }  // namespace detail
 
 // Runs `body`; returns true when it ended in the error report.
 template <class Body>
 bool run_guarded(Body&& body) {
-  last_trap() = TrapRecord{};
+  last_report() = ReportRecord{};
   detail::guard_active = true;
-  if (setjmp(detail::trap_return) == 0) {
+  if (setjmp(detail::report_return) == 0) {
     body();
     detail::guard_active = false;
     return false;
