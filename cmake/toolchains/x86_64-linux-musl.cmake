@@ -55,7 +55,7 @@ endif()
 # before anything else runs, and gcc's crtbeginS.o and crtendS.o are the
 # position-independent forms of the compiler's start files. musl's start does
 # not make the relocated data read-only afterwards; the program does that
-# itself (src/process/relro_seal.cpp). -DTEMPCONV_MUSL_PIE=OFF links the
+# itself (src/process/relro_seal_musl.cpp). -DTEMPCONV_MUSL_PIE=OFF links the
 # fixed-address program instead (docs/performance.md compares both).
 option(TEMPCONV_MUSL_PIE "Link the static musl program as a static PIE" ON)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TEMPCONV_MUSL_PIE)

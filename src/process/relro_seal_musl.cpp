@@ -1,10 +1,11 @@
 // The relocated data made read-only before main, where the C library's
 // static start does not do it. glibc's static start and every dynamic
 // loader apply the GNU_RELRO segment once the relocations are done; musl's
-// static-PIE start (rcrt1.o) relocates the program and goes straight on to
-// its constructors and main, so the function-pointer tables, the GOT and
-// .init_array would stay writable for the whole run. This constructor, the
-// first to run, makes them read-only with one mprotect.
+// static start does not (its static-PIE start, rcrt1.o, relocates the
+// program and goes straight on to its constructors and main), so the GOT,
+// .init_array and any table of pointers would stay writable for the whole
+// run. This constructor, the first to run, makes them read-only with one
+// mprotect, in the static PIE and in the fixed-address program alike.
 //
 // Linked into the program itself (src/process/CMakeLists.txt), never into
 // a library or a test: nothing calls it.
