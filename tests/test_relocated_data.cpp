@@ -51,8 +51,8 @@ TEST(RelroPages, WholePagesOfTheSegmentWhereverTheProgramIsLoaded) {
       {"position-independent, moved by the loader",
        {header(PT_LOAD, 0, 0, 0x450), header(PT_LOAD, 0x1000, 0x1000, 0x51fb), header(PT_LOAD, 0x8e28, 0x9e28, 0x8e8),
         header(PT_GNU_STACK, 0, 0, 0), header(PT_GNU_RELRO, 0x8e28, 0x9e28, 0x1d8)},
-       0x7f3a12340000,
-       {0x7f3a12349000, 0x7f3a1234a000}},
+       0xf7f30000,
+       {0xf7f39000, 0xf7f3a000}},
       {"fixed address: the link addresses themselves",
        {header(PT_LOAD, 0, 0x400000, 0x1ec), header(PT_LOAD, 0x7fd0, 0x408fd0, 0x740),
         header(PT_GNU_RELRO, 0x7fd0, 0x408fd0, 0x30)},
@@ -96,8 +96,8 @@ std::vector<Mapping> mappings_of(pid_t pid) {
     fields >> range >> m.permissions >> std::hex >> m.offset >> device >> inode;
     std::getline(fields >> std::ws, m.path);
     const auto dash = range.find('-');
-    m.begin = std::stoull(range.substr(0, dash), nullptr, 16);
-    m.end = std::stoull(range.substr(dash + 1), nullptr, 16);
+    m.begin = static_cast<std::uintptr_t>(std::stoull(range.substr(0, dash), nullptr, 16));
+    m.end = static_cast<std::uintptr_t>(std::stoull(range.substr(dash + 1), nullptr, 16));
     result.push_back(m);
   }
   return result;
