@@ -234,6 +234,20 @@ TEST(StandardHandles, ClosedErrorIsNotTheTerminal) {
   EXPECT_EQ(visible(session.transcript()), visible(kClear + kFirstPrompt + "1e38\r\n1\r\n" + kSecondPrompt));
 }
 
+// tempconv >&- 2>&-: with both closed, open() would give the terminal
+// handle 1 and a copy of it above 1 would be handle 2, where the overflow
+// report would then appear; above 2 it is lost like the prompts.
+TEST(StandardHandles, ClosedOutputAndErrorAreNotTheTerminal) {
+  PtyOptions options;
+  options.closed_handles = {1, 2};
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_for_output(kClear));
+  session.send("1e38\r1\r");
+  const auto end = session.finish();
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + "1e38\r\n1\r\n"));
+}
+
 // A terminal left non-blocking by a parent: each read waits for its line
 // and the key wait for its key, as on any terminal.
 TEST(StandardHandles, NonBlockingTerminalStillWaits) {

@@ -1,0 +1,54 @@
+// The text console on a POSIX terminal, through a table of the calls it
+// makes, so that tests can hand in a terminal of their own: one that
+// records the modes set, the signal dispositions and masks, plays back
+// bytes and poll results, interrupts a call, refuses a mode, or delivers a
+// signal in the middle of a read by calling the catcher it was given.
+//
+// The work is split by concern, one file each:
+//   terminal_calls_posix.cpp  the real table
+//   screen_posix.cpp          the controlling terminal, set_up and clrscr
+//   terminal_mode_posix.cpp   the mode found, the key-wait mode, taking and giving back
+//   job_control_posix.cpp     the catchers of the ending and job-control signals
+//   key_read_posix.cpp        getch: the key read with its gap
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <time.h>
+
+#include "sys/sys_io.hpp"
+
+namespace tempconv::console::posix {
+
+// The calls that run while a signal mask is held (the mode and signal
+// calls) say that they never throw: the cleanup on the way out of a call
+// that could throw would bring the C++ library's unwinder into the
+// program. The others are cancellation points, which C libraries declare
+// as possibly throwing.
+struct TerminalCalls {
+  sys::Calls io;                                                           // read, write, poll
+  int (*get_mode)(int fd, struct termios* mode) noexcept;                  // tcgetattr
+  int (*set_mode)(int fd, int when, const struct termios* mode) noexcept;  // tcsetattr
+  int (*drain)(int fd);                                                    // tcdrain
+  pid_t (*terminal_group)(int fd) noexcept;                                // tcgetpgrp
+  pid_t (*own_group)() noexcept;                                           // getpgrp
+  int (*open)(const char* path, int flags);                                // open
+  int (*duplicate_from)(int fd, int lowest);                               // fcntl F_DUPFD_CLOEXEC
+  int (*close)(int fd);                                                    // close
+  int (*set_action)(int signal_number, const struct sigaction* action,     // sigaction
+                    struct sigaction* previous) noexcept;
+  int (*set_mask)(int how, const sigset_t* set, sigset_t* previous) noexcept;  // sigprocmask
+  int (*raise)(int signal_number) noexcept;                                    // raise
+  int (*clock)(clockid_t clock, struct timespec* now) noexcept;                // clock_gettime
+};
+
+// The real terminal: the C library's calls (terminal_calls_posix.cpp).
+extern const TerminalCalls kRealTerminal;
+
+// getch through `calls`: one key from handle 0 in the key-wait mode, or
+// its next byte when handle 0 is no terminal.
+int getch(const TerminalCalls& calls);
+
+}  // namespace tempconv::console::posix

@@ -1,0 +1,91 @@
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "console/console_posix.hpp"
+#include "console/job_control_posix.hpp"
+#include "console/key_sequence.hpp"
+#include "console/terminal_mode_posix.hpp"
+#include "sys/sys_io.hpp"
+
+namespace tempconv::console {
+
+namespace posix {
+
+namespace {
+
+// A terminal writes all bytes of one key at once, so they arrive within a
+// millisecond or two even over a network link; 50 ms is well above that and
+// below the ~100 ms between two key presses of a fast typist, so a byte
+// after the gap is the next key.
+constexpr int kKeyGapMilliseconds = 50;
+
+// The next byte of `fd`, waiting as long as it takes; -1 at its end or on
+// a failed read.
+int read_byte(const TerminalCalls& calls, int fd) {
+  unsigned char byte = 0;
+  if (sys::read_some(calls.io, fd, &byte, 1) != 1) return -1;
+  return byte;
+}
+
+// Milliseconds on the monotonic clock, straight from the C library: the
+// C++ clocks are compiled parts of the C++ library, which a static build on
+// another C library does not have.
+std::int64_t monotonic_milliseconds(const TerminalCalls& calls) {
+  struct timespec now {};
+  (void)calls.clock(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// The next byte of `fd` if one arrives within the gap, else -1. A signal
+// during the gap (SIGWINCH from a resize) interrupts poll: the wait goes on
+// for the time left.
+int read_byte_within_gap(const TerminalCalls& calls, int fd) {
+  const std::int64_t deadline = monotonic_milliseconds(calls) + kKeyGapMilliseconds;
+  for (;;) {
+    const std::int64_t left = deadline - monotonic_milliseconds(calls);
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = calls.io.poll(&watched, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (ready > 0) return read_byte(calls, fd);
+    if (ready == 0 || errno != EINTR) return -1;
+  }
+}
+
+// One key from the terminal on handle 0, in the key-wait mode.
+int wait_for_key(const TerminalCalls& calls, const struct termios& found) {
+  {
+    const HoldingOffCaughtSignals held(calls);
+    remember_modes(calls, found);
+    catch_signals(calls);
+    take_key_wait_mode();
+  }
+  const int first = read_byte(calls, STDIN_FILENO);
+  const int key = first < 0 ? -1 : finish_key(first, [&calls] { return read_byte_within_gap(calls, STDIN_FILENO); });
+  const HoldingOffCaughtSignals held(calls);
+  give_back_mode();
+  release_signals();
+  return key;
+}
+
+// Inline into both getch functions: the program's one asks the real
+// terminal on every run, terminal or not.
+inline int key_or_byte(const TerminalCalls& calls) {
+  struct termios found {};
+  if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(calls, STDIN_FILENO);
+  return wait_for_key(calls, found);
+}
+
+}  // namespace
+
+int getch(const TerminalCalls& calls) { return key_or_byte(calls); }
+
+}  // namespace posix
+
+int getch() { return posix::key_or_byte(posix::kRealTerminal); }
+
+}  // namespace tempconv::console

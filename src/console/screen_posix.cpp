@@ -1,0 +1,69 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.hpp"
+#include "console/console_posix.hpp"
+#include "sys/sys_io.hpp"
+
+namespace tempconv::console {
+
+namespace {
+
+// The controlling terminal, opened once at start; -1 when there is none or
+// it cannot erase.
+struct Display {
+  int fd = -1;
+};
+Display display;
+
+bool declares_itself_dumb(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
+
+// The controlling terminal, on a descriptor above 2. open() takes the lowest
+// free number: with standard output closed (tempconv >&-) it would become
+// handle 1, and the prompts would appear on the terminal instead of failing;
+// likewise the overflow report for handle 2 and the reads for handle 0.
+// O_NOCTTY: a process without a terminal must not acquire one here (where
+// /dev/tty stands for no terminal it fails to open anyway, so the flag only
+// says what is meant). Any number above 2 would do; 3 is the first.
+int open_terminal(const posix::TerminalCalls& calls) {
+  const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return -1;
+  const int moved = calls.duplicate_from(opened, STDERR_FILENO + 1);
+  (void)calls.close(opened);
+  return moved;
+}
+
+// A run started in the background (tempconv &) must not wipe the screen the
+// shell is using. tcdrain from a background process group stops it with
+// SIGTTOU, as the terminal stops any background job that touches it, until
+// `fg` puts it in the foreground; there it returns at once, nothing having
+// been written yet. False when the terminal will never be this run's: a
+// background group that no shell can bring back (EIO).
+bool wait_until_in_foreground(const posix::TerminalCalls& calls, int fd) {
+  for (;;) {
+    if (calls.drain(fd) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+void set_up() {
+  if (declares_itself_dumb(std::getenv("TERM"))) return;
+  display.fd = open_terminal(posix::kRealTerminal);
+}
+
+void clrscr() {
+  const posix::TerminalCalls& calls = posix::kRealTerminal;
+  if (display.fd < 0 || !wait_until_in_foreground(calls, display.fd)) return;
+  // Cursor home, then erase the whole display; both leave the attribute
+  // alone, so the blanks take the one in force.
+  static constexpr char kClear[] = "\x1b[H\x1b[2J";
+  (void)sys::write_all(calls.io, display.fd, kClear, sizeof kClear - 1);
+}
+
+}  // namespace tempconv::console

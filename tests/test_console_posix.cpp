@@ -1,0 +1,495 @@
+// getch on a POSIX terminal of the test's own, through the console's table
+// of terminal calls: a terminal that plays back the bytes of keys, delivers
+// a signal in the middle of the read or of a key's gap by calling the
+// catcher it was given, refuses a stop as the system does for a process
+// group that no shell controls, interrupts or refuses a mode change, and
+// keeps a clock of its own. The pty tests show the same rules on a real
+// terminal where their timing can be made exact; these cover the orders of
+// events that a real terminal cannot be made to produce on cue.
+#include "console/console_posix.hpp"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/terminal_mode_posix.hpp"
+
+namespace {
+
+namespace posix = tempconv::console::posix;
+
+constexpr int kEscape = 0x1B;
+constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
+
+// What reaches the run while it waits, in order.
+struct Arrival {
+  enum Kind {
+    kByte,        // a byte typed
+    kSignal,      // a signal sent to the run (kill)
+    kForeground,  // `fg`: the run's group gets the terminal, then SIGCONT
+    kBackground,  // `bg`: SIGCONT with the terminal still the shell's
+    kSilence,     // nothing comes within a key's gap
+    kSigstop,     // SIGSTOP (uncaught): the run stops, the shell takes the terminal
+    kShellMode,   // the shell puts a mode of its own on the terminal
+  };
+  Kind kind;
+  int value = 0;
+};
+
+Arrival typed(int byte) { return {Arrival::kByte, byte}; }
+Arrival sent(int signal_number) { return {Arrival::kSignal, signal_number}; }
+Arrival fg() { return {Arrival::kForeground}; }
+Arrival bg() { return {Arrival::kBackground}; }
+Arrival silence() { return {Arrival::kSilence}; }
+Arrival sigstop() { return {Arrival::kSigstop}; }
+// Modes another program may leave on the terminal while the run is
+// stopped: the shell's own, or the raw mode of another full-screen program,
+// which differs from the key wait's in one input flag or in one control
+// character only.
+enum OtherMode { kShellsOwn, kRawOtherInput, kRawOtherMinimum };
+Arrival shell_mode(OtherMode other = kShellsOwn) { return {Arrival::kShellMode, other}; }
+
+// A raise() the terminal saw: which signal, and whether its default
+// action was in place then (the catcher has stepped aside).
+struct Raised {
+  int signal_number;
+  bool default_action;
+  bool operator==(const Raised&) const = default;
+};
+
+void PrintTo(const Raised& raised, std::ostream* out) {
+  *out << sigabbrev_np(raised.signal_number) << (raised.default_action ? " (default)" : " (caught)");
+}
+
+// The mode a terminal starts in: line editing, echo, signal keys, flow
+// control, CR to NL; a read waits for one byte.
+struct termios line_mode() {
+  struct termios mode {};
+  mode.c_iflag = ICRNL | IXON | BRKINT;
+  mode.c_oflag = OPOST | ONLCR;
+  mode.c_cflag = CS8 | CREAD;
+  mode.c_lflag = ICANON | ECHO | ECHOE | ISIG | IEXTEN;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VINTR] = 3;
+  return mode;
+}
+
+bool same_mode(const struct termios& a, const struct termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
+    return false;
+  }
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
+}
+
+// 'F' for the mode found, 'W' for a key-wait mode (no line editing, no
+// echo), '?' for anything else.
+char kind_of(const struct termios& mode) {
+  if (same_mode(mode, line_mode())) return 'F';
+  return (mode.c_lflag & (ICANON | ECHO)) == 0 ? 'W' : '?';
+}
+
+struct termios other_mode(int other) {
+  struct termios mode = other == kShellsOwn ? line_mode() : posix::key_wait_mode(line_mode());
+  if (other == kShellsOwn) mode.c_lflag |= ECHOK;
+  if (other == kRawOtherInput) mode.c_iflag |= IXANY;
+  if (other == kRawOtherMinimum) mode.c_cc[VMIN] = 2;
+  return mode;
+}
+
+struct FakeTerminal {
+  static constexpr pid_t kOwnGroup = 100;
+  static constexpr pid_t kShellGroup = 200;
+  // How long a signal takes to arrive during a key's gap.
+  static constexpr std::int64_t kSignalAfterMilliseconds = 20;
+  static constexpr int kMostModeChanges = 100;
+
+  static inline struct termios mode {};
+  static inline std::deque<int> get_mode_errors;  // errno of each failing tcgetattr, in order
+  static inline std::deque<int> set_mode_errors;  // errno of each failing tcsetattr, in order
+  static inline bool refuses_every_mode = false;  // tcsetattr fails with EIO
+  static inline int set_mode_attempts = 0;
+  static inline std::string modes_set;       // kind_of of each mode set
+  static inline std::string modes_at_reads;  // kind_of of the mode at each read
+  static inline bool every_mode_set_held_off_ttou = true;
+  static inline std::deque<Arrival> input;
+  static inline bool foreground = true;
+  static inline bool stop_refused = false;  // an orphaned process group
+  static inline std::vector<Raised> raised;
+  static inline struct sigaction actions[NSIG] {};
+  static inline sigset_t mask{};
+  static inline std::int64_t now_milliseconds = 0;
+  static inline std::vector<int> poll_timeouts;
+
+  static void reset() {
+    mode = line_mode();
+    get_mode_errors.clear();
+    set_mode_errors.clear();
+    refuses_every_mode = false;
+    set_mode_attempts = 0;
+    modes_set.clear();
+    modes_at_reads.clear();
+    every_mode_set_held_off_ttou = true;
+    input.clear();
+    foreground = true;
+    stop_refused = false;
+    raised.clear();
+    for (struct sigaction& action : actions) action = {};
+    // A disposition of the run's own before the wait, to be put back.
+    actions[SIGINT].sa_handler = own_handler;
+    actions[SIGINT].sa_flags = SA_RESTART;
+    actions[SIGQUIT].sa_handler = SIG_IGN;
+    actions[SIGHUP].sa_sigaction = own_information_handler;
+    actions[SIGHUP].sa_flags = SA_SIGINFO;
+    sigemptyset(&mask);
+    // 10 ms before a second turns, so that a key's gap spans the turn.
+    now_milliseconds = 999'990;
+    poll_timeouts.clear();
+  }
+
+  static void own_handler(int) {}
+  static void own_information_handler(int, siginfo_t*, void*) {}
+
+  // The system's delivery: the catcher runs with its mask and the signal
+  // itself held off; a default or ignored disposition does nothing here
+  // (the default stop is raise()'s business).
+  static void deliver(int signal_number) {
+    const struct sigaction action = actions[signal_number];
+    if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) return;
+    const sigset_t before = mask;
+    for (int s = 1; s < NSIG; ++s) {
+      if (sigismember(&action.sa_mask, s) == 1) sigaddset(&mask, s);
+    }
+    sigaddset(&mask, signal_number);
+    action.sa_handler(signal_number);
+    mask = before;
+  }
+
+  // Whatever arrives that is not a byte.
+  static void happen(const Arrival& arrival) {
+    switch (arrival.kind) {
+      case Arrival::kSignal: deliver(arrival.value); break;
+      case Arrival::kForeground:
+        foreground = true;
+        deliver(SIGCONT);
+        break;
+      case Arrival::kBackground: deliver(SIGCONT); break;
+      case Arrival::kSigstop: foreground = false; break;
+      case Arrival::kShellMode: mode = other_mode(arrival.value); break;
+      case Arrival::kByte:
+      case Arrival::kSilence: break;
+    }
+  }
+
+  static ssize_t read(int fd, void* buffer, std::size_t count) {
+    if (fd != STDIN_FILENO || count < 1) {
+      errno = EBADF;
+      return -1;
+    }
+    modes_at_reads += kind_of(mode);
+    while (!input.empty()) {
+      const Arrival arrival = input.front();
+      input.pop_front();
+      if (arrival.kind == Arrival::kByte) {
+        *static_cast<unsigned char*>(buffer) = static_cast<unsigned char>(arrival.value);
+        return 1;
+      }
+      // A read is restarted after a catcher (SA_RESTART) and waits on
+      // through silence.
+      happen(arrival);
+    }
+    return 0;
+  }
+  static ssize_t write(int, const void*, std::size_t) {
+    ADD_FAILURE() << "getch wrote to the terminal";
+    errno = EBADF;
+    return -1;
+  }
+  static int poll(pollfd* fds, nfds_t count, int timeout_milliseconds) {
+    if (count != 1 || fds[0].fd != STDIN_FILENO) {
+      errno = EINVAL;
+      return -1;
+    }
+    poll_timeouts.push_back(timeout_milliseconds);
+    if (!input.empty() && input.front().kind == Arrival::kByte) {
+      fds[0].revents = POLLIN;
+      return 1;
+    }
+    if (input.empty() || input.front().kind == Arrival::kSilence) {
+      if (!input.empty()) input.pop_front();
+      now_milliseconds += timeout_milliseconds;
+      return 0;
+    }
+    // A signal ends the wait early, whatever its catcher's flags.
+    const Arrival arrival = input.front();
+    input.pop_front();
+    now_milliseconds += kSignalAfterMilliseconds;
+    happen(arrival);
+    errno = EINTR;
+    return -1;
+  }
+
+  static int get_mode(int fd, struct termios* out) noexcept {
+    if (fd != STDIN_FILENO) return fail(EBADF);
+    if (!get_mode_errors.empty()) {
+      const int error = get_mode_errors.front();
+      get_mode_errors.pop_front();
+      return fail(error);
+    }
+    *out = mode;
+    return 0;
+  }
+  static int set_mode(int fd, int when, const struct termios* wanted) noexcept {
+    // A change that succeeded is not made again; a bound keeps a faulty
+    // retry from making it for ever.
+    if (++set_mode_attempts > kMostModeChanges) {
+      ADD_FAILURE() << "tcsetattr made over and over";
+      return fail(EIO);
+    }
+    if (fd != STDIN_FILENO || when != TCSANOW) return fail(EINVAL);
+    if (refuses_every_mode) return fail(EIO);
+    if (!set_mode_errors.empty()) {
+      const int error = set_mode_errors.front();
+      set_mode_errors.pop_front();
+      return fail(error);
+    }
+    if (sigismember(&mask, SIGTTOU) != 1) every_mode_set_held_off_ttou = false;
+    mode = *wanted;
+    modes_set += kind_of(mode);
+    return 0;
+  }
+  static pid_t terminal_group(int) noexcept { return foreground ? kOwnGroup : kShellGroup; }
+  static pid_t own_group() noexcept { return kOwnGroup; }
+  static int set_action(int signal_number, const struct sigaction* action, struct sigaction* previous) noexcept {
+    if (signal_number <= 0 || signal_number >= NSIG) return fail(EINVAL);
+    if (previous != nullptr) *previous = actions[signal_number];
+    if (action != nullptr) actions[signal_number] = *action;
+    return 0;
+  }
+  static int set_mask(int how, const sigset_t* set, sigset_t* previous) noexcept {
+    if (previous != nullptr) *previous = mask;
+    if (set == nullptr) return 0;
+    for (int s = 1; s < NSIG; ++s) {
+      const bool in_set = sigismember(set, s) == 1;
+      if (how == SIG_SETMASK) {
+        in_set ? sigaddset(&mask, s) : sigdelset(&mask, s);
+      } else if (in_set) {
+        how == SIG_BLOCK ? sigaddset(&mask, s) : sigdelset(&mask, s);
+      }
+    }
+    return 0;
+  }
+  // SIGTSTP with its default action stops the run, and the shell takes the
+  // terminal; refused, nothing happens. The ending signals are only noted:
+  // the run would end here.
+  static int raise(int signal_number) noexcept {
+    const bool default_action = actions[signal_number].sa_handler == SIG_DFL;
+    raised.push_back({signal_number, default_action});
+    if (signal_number == SIGTSTP && default_action && !stop_refused) foreground = false;
+    return 0;
+  }
+  static int clock(clockid_t which, struct timespec* now) noexcept {
+    if (which != CLOCK_MONOTONIC) return fail(EINVAL);
+    now->tv_sec = static_cast<time_t>(now_milliseconds / 1000);
+    now->tv_nsec = static_cast<long>(now_milliseconds % 1000 * 1000000);
+    return 0;
+  }
+  // getch has no business with the screen's calls.
+  static int no_drain(int) { return unexpected("tcdrain"); }
+  static int no_open(const char*, int) { return unexpected("open"); }
+  static int no_duplicate(int, int) { return unexpected("fcntl"); }
+  static int no_close(int) { return unexpected("close"); }
+
+  static int fail(int error) noexcept {
+    errno = error;
+    return -1;
+  }
+  static int unexpected(const char* call) {
+    ADD_FAILURE() << "getch called " << call;
+    return fail(ENOSYS);
+  }
+
+  static const posix::TerminalCalls& calls() {
+    static constexpr posix::TerminalCalls fake{
+        {read, write, poll}, get_mode, set_mode,   no_drain, terminal_group, own_group, no_open,
+        no_duplicate,        no_close, set_action, set_mask, raise,          clock,
+    };
+    return fake;
+  }
+};
+
+// Every disposition of the caught signals is the one from before the wait.
+void expect_dispositions_as_before() {
+  for (const int signal_number : kCaughtSignals) {
+    if (signal_number == SIGHUP) continue;  // below: a handler with SA_SIGINFO
+    const struct sigaction& now = FakeTerminal::actions[signal_number];
+    const auto expected = signal_number == SIGINT    ? FakeTerminal::own_handler
+                          : signal_number == SIGQUIT ? SIG_IGN
+                                                     : SIG_DFL;
+    EXPECT_EQ(now.sa_handler, expected) << sigabbrev_np(signal_number);
+  }
+  EXPECT_EQ(FakeTerminal::actions[SIGINT].sa_flags, SA_RESTART);
+  EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_sigaction, FakeTerminal::own_information_handler);
+  EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_flags, SA_SIGINFO);
+}
+
+std::string left_over() {
+  std::string bytes;
+  for (const Arrival& arrival : FakeTerminal::input) {
+    if (arrival.kind == Arrival::kByte) bytes += static_cast<char>(arrival.value);
+  }
+  return bytes;
+}
+
+struct WaitCase {
+  const char* name;
+  std::vector<Arrival> arrivals;
+  bool stop_refused;
+  int code;
+  const char* modes_set;  // kind_of of each mode set, in order
+  std::vector<Raised> raised;
+  const char* left_over;  // bytes of the next key, not read
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+const WaitCase kWaits[] = {
+    // Ctrl-Space and Ctrl-@ send a NUL byte; a break reads as one too.
+    {"nul_byte_from_ctrl_space", {typed(0), typed('x')}, false, 0, "WF", {}, "x"},
+    {"end_of_input_on_the_terminal", {}, false, -1, "WF", {}, ""},
+    // A continue after SIGSTOP (uncaught) in the middle of a cursor key's
+    // bytes: the catcher takes the mode again and returns, poll reports the
+    // interruption, and the wait goes on for the rest of the gap.
+    {"continued_within_a_keys_gap",
+     {typed(kEscape), fg(), typed('['), typed('A'), typed('x')},
+     false,
+     0,
+     "WWF",
+     {},
+     "x"},
+    {"continued_then_nothing_within_the_gap",
+     {typed(kEscape), fg(), silence(), typed('x')},
+     false,
+     kEscape,
+     "WWF",
+     {},
+     "x"},
+    // kill -TSTP: the mode goes back before the stop and comes again once
+    // the run is in the foreground, by `fg` at once or after a `bg` (the
+    // mode is the shell's while the run goes on in the background).
+    {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, false, 'x', "WFWF", {{SIGTSTP, true}}, ""},
+    {"stopped_then_bg_then_fg", {sent(SIGTSTP), bg(), fg(), typed('x')}, false, 'x', "WFWF", {{SIGTSTP, true}}, ""},
+    // SIGSTOP leaves the key-wait mode in place. Sent on with `bg`, the run
+    // gives it back from the background, since nobody has taken the
+    // terminal since; unless the shell has put a mode of its own there.
+    {"sigstop_then_bg_then_fg", {sigstop(), bg(), fg(), typed('x')}, false, 'x', "WFWF", {}, ""},
+    {"sigstop_shell_mode_then_bg_then_fg",
+     {sigstop(), shell_mode(), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
+    {"sigstop_raw_mode_of_another_input_then_bg_then_fg",
+     {sigstop(), shell_mode(kRawOtherInput), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
+    {"sigstop_raw_mode_of_another_minimum_then_bg_then_fg",
+     {sigstop(), shell_mode(kRawOtherMinimum), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
+    // A process group that no shell controls (an orphaned one) is not
+    // stopped by SIGTSTP, and no SIGCONT follows: the wait takes its mode
+    // again by itself.
+    {"stop_refused_in_an_orphaned_group", {sent(SIGTSTP), typed('x')}, true, 'x', "WFWF", {{SIGTSTP, true}}, ""},
+    // SIGTERM: the mode goes back, then the signal again with its default
+    // action (here the fake only notes it).
+    {"terminated", {sent(SIGTERM), typed('x')}, false, 'x', "WF", {{SIGTERM, true}}, ""},
+};
+
+class KeyWaitThroughTheCalls : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
+  const WaitCase& c = GetParam();
+  FakeTerminal::reset();
+  FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
+  FakeTerminal::stop_refused = c.stop_refused;
+  EXPECT_EQ(posix::getch(FakeTerminal::calls()), c.code);
+  EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
+  EXPECT_EQ(FakeTerminal::raised, c.raised);
+  EXPECT_EQ(left_over(), c.left_over);
+  EXPECT_TRUE(FakeTerminal::every_mode_set_held_off_ttou);
+  EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
+  expect_dispositions_as_before();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, KeyWaitThroughTheCalls, ::testing::ValuesIn(kWaits),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// A signal during a key's gap takes some of it; the wait after it is for
+// the time left, not for a whole gap again (else a stream of signals could
+// hold a lone Esc for ever), and once the gap is used up poll only looks.
+TEST(KeyGapThroughTheCalls, AnInterruptionLeavesOnlyTheRestOfTheGap) {
+  static_assert(FakeTerminal::kSignalAfterMilliseconds == 20);
+  FakeTerminal::reset();
+  FakeTerminal::input = {typed(kEscape), fg(), fg(), fg(), silence(), typed('x')};
+  EXPECT_EQ(posix::getch(FakeTerminal::calls()), kEscape);
+  EXPECT_EQ(FakeTerminal::poll_timeouts, (std::vector<int>{50, 30, 10, 0}));
+  EXPECT_EQ(left_over(), "x");
+}
+
+// The mode calls failing: interrupted ones are made again; a terminal that
+// refuses the key-wait mode is read in the mode it has, each change tried
+// once; a handle that is no terminal gives its bytes as they are.
+TEST(ModeCallsThatFail, InterruptedAreRetriedRefusedAreLeft) {
+  const struct {
+    const char* name;
+    std::deque<int> get_mode_errors;
+    std::deque<int> set_mode_errors;
+    bool refuses_every_mode;
+    int code;
+    const char* modes_at_reads;
+    const char* modes_set;
+    int set_mode_attempts;
+    const char* left_over;
+  } cases[] = {
+      {"tcgetattr_interrupted", {EINTR}, {}, false, 0, "WWW", "WF", 2, "x"},
+      {"tcsetattr_interrupted", {}, {EINTR}, false, 0, "WWW", "WF", 3, "x"},
+      {"tcsetattr_refused", {}, {}, true, 0, "FFF", "", 2, "x"},
+      {"not_a_terminal", {ENOTTY}, {}, false, kEscape, "F", "", 0, "[Ax"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal::reset();
+    FakeTerminal::input = {typed(kEscape), typed('['), typed('A'), typed('x')};
+    FakeTerminal::get_mode_errors = c.get_mode_errors;
+    FakeTerminal::set_mode_errors = c.set_mode_errors;
+    FakeTerminal::refuses_every_mode = c.refuses_every_mode;
+    EXPECT_EQ(posix::getch(FakeTerminal::calls()), c.code);
+    EXPECT_EQ(FakeTerminal::modes_at_reads, c.modes_at_reads);
+    EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
+    EXPECT_EQ(FakeTerminal::set_mode_attempts, c.set_mode_attempts);
+    EXPECT_EQ(left_over(), c.left_over);
+    EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
+    expect_dispositions_as_before();
+  }
+}
+
+}  // namespace
