@@ -28,6 +28,8 @@ namespace {
 
 // Priority 101, the first a program may use: before any other constructor.
 // All relocations are done by then (BIND_NOW: nothing is bound lazily).
+// musl's getpagesize() is the page size it was told at start (a constant
+// on x86-64), where sysconf walks its table of names first.
 // mprotect can fail only for a range that is not mapped, which the linker's
 // own program headers never give: a failure leaves the data writable, as
 // before, and changes nothing else the program does.
@@ -35,7 +37,7 @@ __attribute__((constructor(101))) void seal_relocated_data() {
   const auto* start = reinterpret_cast<const unsigned char*>(&__ehdr_start);
   const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(start + __ehdr_start.e_phoff);
   const PageSpan pages = relro_pages(headers, __ehdr_start.e_phnum, reinterpret_cast<std::uintptr_t>(start),
-                                     static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)));
+                                     static_cast<std::uintptr_t>(getpagesize()));
   if (pages.end == pages.begin) return;
   (void)mprotect(reinterpret_cast<void*>(pages.begin), pages.end - pages.begin, PROT_READ);
 }

@@ -8,19 +8,6 @@ namespace tempconv::sys {
 
 namespace {
 
-ssize_t call_read(const Calls& calls, int fd, void* buffer, std::size_t count) {
-  return calls.read != nullptr ? calls.read(fd, buffer, count) : system_read(fd, buffer, count);
-}
-
-ssize_t call_write(const Calls& calls, int fd, const void* buffer, std::size_t count) {
-  return calls.write != nullptr ? calls.write(fd, buffer, count) : system_write(fd, buffer, count);
-}
-
-int call_poll(const Calls& calls, pollfd* fds, nfds_t count, int timeout_milliseconds) {
-  return calls.poll != nullptr ? calls.poll(fds, count, timeout_milliseconds)
-                               : system_poll(fds, count, timeout_milliseconds);
-}
-
 bool not_ready_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 // Sleeps until `fd` can take the operation `events` stands for, or reports
@@ -29,7 +16,7 @@ bool not_ready_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; 
 bool wait_until_ready(const Calls& calls, int fd, short events) {
   for (;;) {
     pollfd watched{fd, events, 0};
-    const int ready = call_poll(calls, &watched, 1, -1);
+    const int ready = calls.poll(&watched, 1, -1);
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return false;
   }
@@ -39,7 +26,7 @@ bool wait_until_ready(const Calls& calls, int fd, short events) {
 
 ssize_t read_some(const Calls& calls, int fd, void* buffer, std::size_t count) {
   for (;;) {
-    const ssize_t n = call_read(calls, fd, buffer, count);
+    const ssize_t n = calls.read(fd, buffer, count);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (not_ready_yet(errno) && wait_until_ready(calls, fd, POLLIN)) continue;
@@ -50,7 +37,7 @@ ssize_t read_some(const Calls& calls, int fd, void* buffer, std::size_t count) {
 bool write_all(const Calls& calls, int fd, const void* buffer, std::size_t count) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (count > 0) {
-    const ssize_t n = call_write(calls, fd, bytes, count);
+    const ssize_t n = calls.write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (not_ready_yet(errno) && wait_until_ready(calls, fd, POLLOUT)) continue;

@@ -12,13 +12,10 @@
 
 namespace tempconv::sys {
 
-// A null entry is the platform's own call (below), made directly: the
-// program's table then holds no function pointer, which a
-// position-independent program would have to relocate at every start.
 struct Calls {
-  ssize_t (*read)(int fd, void* buffer, std::size_t count) = nullptr;
-  ssize_t (*write)(int fd, const void* buffer, std::size_t count) = nullptr;
-  int (*poll)(pollfd* fds, nfds_t count, int timeout_milliseconds) = nullptr;
+  ssize_t (*read)(int fd, void* buffer, std::size_t count);
+  ssize_t (*write)(int fd, const void* buffer, std::size_t count);
+  int (*poll)(pollfd* fds, nfds_t count, int timeout_milliseconds);
 };
 
 // The platform's own calls: ::read, ::write and ::poll on POSIX
@@ -31,12 +28,12 @@ ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
 // The calls table of the program itself; a constant, so that the standard
-// streams that hold it are initialised before any code runs, and all null:
-// the platform's own calls, made directly.
-inline constexpr Calls kSystemCalls{};
-// A holder of a table that keeps null for the platform's own (so that a
-// constant object holding it needs no relocation either) hands this the
-// pointer it holds.
+// streams that hold it are initialised before any code runs. Its pointers
+// are relocated at start in a position-independent program, and read-only
+// from then on (RELRO).
+inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
+// The standard streams keep null for kSystemCalls, so that their writable
+// state holds no pointer to relocate, and hand this what they hold.
 inline const Calls& calls_or_system(const Calls* calls) { return calls != nullptr ? *calls : kSystemCalls; }
 
 // True when `fd` is a character device: a terminal or console, the null
