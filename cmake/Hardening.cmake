@@ -17,9 +17,9 @@
 # and run-time libraries provide neither the same mechanisms nor the start
 # code that applies them.
 #
-# Measured in docs/performance.md: the flags cost 174 instructions per run
-# of the program (the canary checks and the CET markers) and no measurable
-# time.
+# Measured in docs/performance.md: the flags cost about 220 instructions per
+# run of the program (the canary checks about 110, the CET markers about 60)
+# and no measurable time.
 #
 # Everywhere (GCC and Clang): the source and build folders are written into
 # the objects' debugging information, and so into the GNU build ID, as "."
