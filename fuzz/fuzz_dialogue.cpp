@@ -58,9 +58,10 @@ struct Numbers {
   float a = 0.0f;
 };
 
-Numbers read_numbers(const std::uint8_t* data, std::size_t size) {
+Numbers read_numbers(const std::uint8_t* data, std::size_t size, bool typed) {
   reset_input(data, size, 0, false);
   streams::InStream in(STDIN_FILENO, fake_calls(), nullptr);
+  in.device().set_splits_lines(typed);
   Numbers n;
   fpu::Extended::clear();
   if (run_guarded([&] { streams::read_real(in, n.T); })) {
@@ -106,14 +107,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Numbers n = read_numbers(data, size);
-
   const std::uint64_t seed = seed_of(data, size);
   Schedule schedule(seed);
   const bool unit_buffered = schedule.one_in(2);
   const bool fills_up = schedule.one_in(4);
   const std::size_t fail_after = fills_up ? schedule.next() % 80 : SIZE_MAX;
-  reset_input(data, size, schedule.next(), schedule.one_in(2));
+  const std::uint64_t input_seed = schedule.next();
+  const bool input_interrupted = schedule.one_in(2);
+  // Standard input as typed at a terminal (a line at a time, CR a line end)
+  // or as a file or pipe.
+  const bool typed = schedule.one_in(2);
+  const Numbers n = read_numbers(data, size, typed);
+  reset_input(data, size, input_seed, input_interrupted);
   reset_output(schedule.next(), schedule.one_in(2), schedule.one_in(2), fail_after);
   console_log() = ConsoleLog{};
   fpu::Extended::clear();
@@ -124,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams::OutputDevice stdout_fake(STDOUT_FILENO, fake_calls());
   streams::OutStream out(stdout_fake, nullptr, unit_buffered);
   streams::InStream in(STDIN_FILENO, fake_calls(), &out);
+  in.device().set_splits_lines(typed);
   const bool reported = run_guarded([&] { app::converse(in, out); });
   if (!reported) {
     out.flush();

@@ -1,7 +1,9 @@
 // read_real on arbitrary bytes.
 //
 // The bytes are standard input, delivered by a fake device in blocks of
-// varying size with interrupted calls mixed in. Up to three reads run on one
+// varying size with interrupted calls mixed in, once as from a file or pipe
+// and once as typed at a terminal (cin's device handing over a line at a
+// time, a carriage return read as a line end). Up to three reads run on one
 // stream, and every run is checked against the independent model of
 // input_model.hpp:
 //   - what the reads consumed is exactly what the grammar allows (the rest of
@@ -75,12 +77,13 @@ std::vector<ModelStep> model_steps(const std::string& text) {
 }
 
 void run_reads(const std::uint8_t* data, std::size_t size, const std::string& text, const std::vector<ModelStep>& steps,
-               int reads, std::uint64_t seed) {
+               int reads, std::uint64_t seed, bool typed) {
   reset_input(data, size, seed, (seed & 1) != 0);
   reset_output(seed, false, false, SIZE_MAX);
   streams::OutputDevice tie_device(1, fake_calls());
   streams::OutStream tie(tie_device, nullptr, false);
   streams::InStream in(0, fake_calls(), &tie);
+  in.device().set_splits_lines(typed);
   Schedule schedule(seed ^ 0x5555);
   fpu::Extended::clear();
 
@@ -160,10 +163,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text = prepare_text(data, size);
-  const std::vector<ModelStep> steps = model_steps(text);
   const std::uint64_t seed = seed_of(data, size);
-  for (int reads = 1; reads <= kReads; ++reads)
-    run_reads(data, size, text, steps, reads, seed + static_cast<unsigned>(reads));
+  for (const bool typed : {false, true}) {
+    const std::string text = prepare_text(data, size, typed);
+    const std::vector<ModelStep> steps = model_steps(text);
+    for (int reads = 1; reads <= kReads; ++reads)
+      run_reads(data, size, text, steps, reads, seed + static_cast<unsigned>(reads), typed);
+  }
   return 0;
 }

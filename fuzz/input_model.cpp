@@ -36,10 +36,14 @@ bool at(const std::string& text, std::size_t i, char a, char b) {
 
 }  // namespace
 
-std::string prepare_text(const std::uint8_t* data, std::size_t size) {
+std::string prepare_text(const std::uint8_t* data, std::size_t size, bool typed) {
   std::string text;
   for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-    if (data[i] != '\r') text.push_back(static_cast<char>(data[i]));
+    if (data[i] != '\r') {
+      text.push_back(static_cast<char>(data[i]));
+    } else if (typed) {
+      text.push_back('\n');
+    }
   }
   return text;
 }

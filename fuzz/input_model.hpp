@@ -16,8 +16,9 @@
 
 namespace tempconv::fuzz {
 
-// Text mode: carriage returns removed, everything from the first 0x1A on cut.
-std::string prepare_text(const std::uint8_t* data, std::size_t size);
+// Text mode: carriage returns removed (typed at a terminal: read as line
+// feeds), everything from the first 0x1A on cut.
+std::string prepare_text(const std::uint8_t* data, std::size_t size, bool typed = false);
 
 struct ModelRead {
   bool success = false;

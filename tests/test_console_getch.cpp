@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "streams/read_real.hpp"
+#include "streams/streams.hpp"
 #include "support/key_case.hpp"
 #include "support/pipe.hpp"
 #include "support/pty_session.hpp"
@@ -275,6 +277,50 @@ TEST(GetchMode, KeyTypedAheadIsTakenFirst) {
   EXPECT_EQ(got.code, 'k');
   EXPECT_EQ(got.pending, 0);
   EXPECT_TRUE(got.mode_kept);
+}
+
+// Lines typed ahead that came in one block with cin's line, as under a
+// shell's line editor (no line mode, no CR-to-LF mapping): the key among
+// them is the first the wait takes, and the rest of its bytes are taken
+// at once, kept as they are, not waited for on the terminal.
+TEST(GetchTypedAhead, AKeyKeptWithTheLineBeforeIsTakenWhole) {
+  const struct {
+    const char* name;
+    std::string queued;
+    int code;
+  } cases[] = {
+      {"cursor_up", "1\r\x1b[A", 0},
+      {"enter", "1\r\r", 13},
+      {"letter_then_more", "1\rxy", 'x'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe report;
+    PtySession session([&] {
+      termios found{};
+      ::tcgetattr(STDIN_FILENO, &found);
+      termios editing = found;
+      editing.c_iflag &= ~tcflag_t{ICRNL};
+      editing.c_lflag &= ~tcflag_t{ICANON | ECHO};
+      editing.c_cc[VMIN] = static_cast<cc_t>(c.queued.size());
+      editing.c_cc[VTIME] = 0;
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+      tempconv::streams::set_up();
+      float number = 0.0f;
+      tempconv::streams::read_real(tempconv::streams::cin, number);
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &found);
+      return number == 1.0f ? getch_and_report(report.write_end, {}) : 97;
+    });
+    ASSERT_TRUE(session.wait_for_mode([](const termios& mode) { return (mode.c_iflag & ICRNL) == 0; }));
+    session.send(c.queued);
+    const auto end = session.finish();
+    ASSERT_FALSE(end.timed_out) << "getch waited for the terminal";
+    ASSERT_EQ(end.status, 0);
+    const Report got = read_report(report.read_end);
+    EXPECT_EQ(got.code, c.code);
+    EXPECT_EQ(got.pending, 0);
+    EXPECT_TRUE(got.mode_kept);
+  }
 }
 
 // Standard input from a pipe: the next byte each time, and at the end -1

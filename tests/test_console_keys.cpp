@@ -72,8 +72,8 @@ const KeyCase kKeys[] = {
     {"csi_intermediate_space", "\x1b[2 qx", 0, 1},
     {"ss3_parameter_nine_then_final", "\x1bO9Px", 0, 1},
     // Keys that carry more: a mouse report, a paste, a terminal's answer.
-    {"x10_mouse_report", "\x1b[M !!x", 0, 1},
-    {"x10_mouse_report_far_right", "\x1b[M\x20\xff\xffx", 0, 1},
+    {"x10_mouse_report", "\x1b[M#!!x", 0, 1},
+    {"x10_mouse_report_far_right", "\x1b[M#\xff\xffx", 0, 1},
     {"bracketed_paste", "\x1b[200~echo hi\r\x1b[201~x", 0, 1},
     {"bracketed_paste_with_escapes_in_it", "\x1b[200~a\x1b[A\x1b\x1b[201~x", 0, 1},
     {"bracketed_paste_cut_short_by_the_gap", "\x1b[200~abc", 0},
@@ -99,6 +99,54 @@ TEST_P(KeyBytes, CodeAndWhereTheKeyEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyBytes, ::testing::ValuesIn(kKeys),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The other control strings, the 8-bit CSI, and a mouse button's press with
+// its release.
+const KeyCase kStringsAndReports[] = {
+    {"apc_ended_by_st", "\x1b_Gi=31;OK\x1b\\x", 0, 1},
+    {"apc_ended_by_bel", "\x1b_Gi=31;OK\x07x", 0, 1},
+    {"pm_ended_by_st", "\x1b^note\x1b\\x", 0, 1},
+    {"sos_ended_by_st", "\x1bXtext\x1b\\x", 0, 1},
+    {"sos_cancelled", "\x1bXab\x18x", 0, 1},
+    {"csi_8bit_cursor_up",
+     "\x9b"
+     "Ax",
+     0, 1},
+    {"csi_8bit_f5",
+     "\x9b"
+     "15~x",
+     0, 1},
+    {"csi_8bit_ctrl_right",
+     "\x9b"
+     "1;5Cx",
+     0, 1},
+    {"csi_8bit_alone", "\x9b", 0x9B},
+    {"x10_press_then_release", "\x1b[M !!\x1b[M#!!x", 0, 1},
+    {"x10_press_far_right_then_release", "\x1b[M\x22\xff\xff\x1b[M#\xff\xffx", 0, 1},
+    {"x10_press_with_ctrl_then_release", "\x1b[M0!!\x1b[M3!!x", 0, 1},
+    {"x10_wheel_has_no_release", "\x1b[M`!!x", 0, 1},
+    {"x10_motion_has_no_release", "\x1b[M@!!x", 0, 1},
+    {"x10_press_then_no_report", "\x1b[M !!x", 0},
+    {"sgr_press_then_release", "\x1b[<0;10;5M\x1b[<0;10;5mx", 0, 1},
+    {"sgr_press_far_away_then_release", "\x1b[<2;1000;1000M\x1b[<2;1000;1000mx", 0, 1},
+    {"sgr_release_alone", "\x1b[<0;10;5mx", 0, 1},
+    {"sgr_wheel_has_no_release", "\x1b[<65;10;5Mx", 0, 1},
+    {"sgr_press_then_no_report", "\x1b[<0;10;5Mx", 0},
+    {"csi_m_without_sgr_mark_is_no_press", "\x1b[1Mx", 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(StringsAndReports, KeyBytes, ::testing::ValuesIn(kStringsAndReports),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Presses one after another within the gap (a drag of clicks, a stuck
+// button) still end: one release's room is added once.
+TEST(KeyBytes, EndlessPressesAreCutOff) {
+  const std::string press = "[M !!\x1b";
+  std::size_t taken = 0;
+  const int code = finish_key(0x1B, [&] { return press[taken++ % press.size()]; });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(taken, std::size_t{2 * tempconv::console::kLongestKey});
+}
 
 // A stream that never ends (a paste into an endless parameter list, a
 // broken terminal) stops the key after a bounded number of bytes.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "console/terminal_mode_posix.hpp"
+#include "streams/streams.hpp"
 
 namespace {
 
@@ -453,6 +455,49 @@ TEST(KeyGapThroughTheCalls, AnInterruptionLeavesOnlyTheRestOfTheGap) {
   EXPECT_EQ(posix::getch(FakeTerminal::calls()), kEscape);
   EXPECT_EQ(FakeTerminal::poll_timeouts, (std::vector<int>{50, 30, 10, 0}));
   EXPECT_EQ(left_over(), "x");
+}
+
+// Bytes that came in one block with the line before them (typed ahead
+// under a shell's line editor) are kept by the keyboard device: the wait
+// takes them first, and a key's gap finds them there without asking the
+// terminal; once they are used up, the gap waits on the terminal again.
+TEST(KeptBytesThroughTheCalls, AreTakenFirstAndWithinTheGap) {
+  const struct {
+    const char* name;
+    std::string block;  // read by the line before the wait, in one piece
+    std::vector<Arrival> arrivals;
+    int code;
+    std::vector<int> poll_timeouts;
+    std::string left_over;
+  } cases[] = {
+      {"cursor_up_kept_whole", "1\r\x1b[A", {silence(), typed('x')}, 0, {}, "x"},
+      {"cursor_up_kept_in_part", "1\r\x1b[", {typed('A'), typed('x')}, 0, {50}, "x"},
+      {"escape_kept_alone", "1\r\x1b", {silence(), typed('x')}, kEscape, {50}, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal::reset();
+    FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
+    static std::string block;
+    block = c.block;
+    // The block comes first, then the terminal's own bytes.
+    static constexpr auto block_then_terminal = [](int fd, void* buffer, std::size_t count) -> ssize_t {
+      if (block.empty()) return FakeTerminal::read(fd, buffer, count);
+      const std::size_t n = std::min(count, block.size());
+      block.copy(static_cast<char*>(buffer), n);
+      block.erase(0, n);
+      return static_cast<ssize_t>(n);
+    };
+    static constexpr tempconv::sys::Calls kBlockFirst{block_then_terminal, FakeTerminal::write, FakeTerminal::poll};
+    tempconv::streams::InputDevice keyboard(STDIN_FILENO, kBlockFirst);
+    keyboard.set_splits_lines(true);
+    char line[tempconv::streams::kBufferSize];
+    ASSERT_EQ(keyboard.read(line, sizeof line), 2);
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), keyboard), c.code);
+    EXPECT_EQ(FakeTerminal::poll_timeouts, c.poll_timeouts);
+    EXPECT_EQ(left_over(), c.left_over);
+    EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
+  }
 }
 
 // The mode calls failing: interrupted ones are made again; a terminal that

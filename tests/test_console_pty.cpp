@@ -1,11 +1,14 @@
 // The built program on a real pseudo-terminal, used as a person uses it:
 // what the screen shows, when the program waits, which keys end the key
 // wait, and the terminal's mode after every way out.
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -134,6 +137,106 @@ TEST(ConsoleOnTerminal, KeyTypedAheadEndsTheWait) {
   expect_terminal_given_back(session);
 }
 
+// Under bash, the line editor holds the terminal in a mode of its own (no
+// line mode, no echo, no CR-to-LF mapping) until it starts the command, so
+// lines typed ahead wait in the queue as raw bytes, Enter as CR; once the
+// line mode is back, the program's first read gets them all in one block
+// ("37\r1\rx"). The body does what the editor does: the same mode until
+// `queued` bytes wait (VMIN makes poll wait for them), the found mode back,
+// then the program.
+PtySession::Body under_a_line_editor(std::size_t queued) {
+  return [queued] {
+    termios found{};
+    if (::tcgetattr(STDIN_FILENO, &found) != 0) return 126;
+    termios editing = found;
+    editing.c_iflag &= ~tcflag_t{ICRNL};
+    editing.c_lflag &= ~tcflag_t{ICANON | ECHO};
+    editing.c_cc[VMIN] = static_cast<cc_t>(queued);
+    editing.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &editing) != 0) return 126;
+    pollfd queue{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&queue, 1, -1) < 0) {
+    }
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &found) != 0) return 126;
+    const char* program = tempconv::testing::program_path();
+    ::execl(program, program, static_cast<char*>(nullptr));
+    return 127;
+  };
+}
+
+bool editor_holds_the_terminal(const termios& mode) { return (mode.c_iflag & ICRNL) == 0; }
+
+struct TypedAhead {
+  const char* name;
+  std::string queued;      // typed before the program starts
+  std::string then_typed;  // typed once it waits for its second line ("": nothing)
+  Lines screen;
+};
+
+const TypedAhead kTypedAhead[] = {
+    {"both_lines_and_the_key", "37\r1\rx", "", {"Enter the temperature=Choose a value 1 or 2=Faranheit=98.599998"}},
+    {"first_line_only", "37\r", "1\r", {"Enter the temperature=Choose a value 1 or 2=1", "Faranheit=98.599998"}},
+    {"blank_lines_and_two_numbers_on_one",
+     "\r \r100 1\rq",
+     "",
+     {"Enter the temperature=Choose a value 1 or 2=Faranheit=212"}},
+    {"a_cursor_key_as_the_key",
+     "100\r2\r\x1b[A",
+     "",
+     {"Enter the temperature=Choose a value 1 or 2=Celsius=37.777779"}},
+};
+
+void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
+
+class TypedAheadUnderALineEditor : public ::testing::TestWithParam<TypedAhead> {};
+
+// Each CR queued is the end of a line, and what follows it is the next
+// line or the key: the dialogue is the one typed, the key ends the wait,
+// nothing is left for the shell.
+TEST_P(TypedAheadUnderALineEditor, EachEnterEndsALineAndTheRestWaitsItsTurn) {
+  const TypedAhead& typed = GetParam();
+  PtySession session(under_a_line_editor(typed.queued.size()));
+  ASSERT_TRUE(session.wait_for_mode(editor_holds_the_terminal));
+  session.send(typed.queued);
+  if (!typed.then_typed.empty()) {
+    ASSERT_TRUE(session.wait_for_output(kSecondPrompt)) << visible(session.transcript());
+    session.send(typed.then_typed);
+    ASSERT_TRUE(session.wait_for_mode(in_key_wait)) << visible(session.transcript());
+    session.send("x");
+  }
+  const PtyEnd end = session.finish(5s);
+  ASSERT_FALSE(end.timed_out) << "still waiting: " << visible(session.transcript());
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(screen_after(session.transcript()).lines(), typed.screen);
+  expect_terminal_given_back(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TypedAheadUnderALineEditor, ::testing::ValuesIn(kTypedAhead),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The same under bash itself: the command and the lines after it typed in
+// one go at its prompt.
+TEST(ConsoleOnTerminal, LinesTypedAheadAtABashPromptStayApart) {
+  const std::string program = tempconv::testing::program_path();
+  PtySession session([] {
+    ::setenv("PS1", "bash$ ", 1);
+    ::setenv("HISTFILE", "/dev/null", 1);
+    char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("--norc"), const_cast<char*>("--noprofile"),
+                    const_cast<char*>("-i"), nullptr};
+    ::execv("/bin/bash", argv);
+    return 127;
+  });
+  ASSERT_TRUE(session.wait_for_output("bash$ "));
+  ASSERT_TRUE(session.wait_for_mode(editor_holds_the_terminal));
+  session.send("exec '" + program + "'\r37\r1\rx");
+  const PtyEnd end = session.finish(5s);
+  ASSERT_FALSE(end.timed_out) << "still waiting: " << visible(session.transcript());
+  EXPECT_EQ(end.status, 0);
+  EXPECT_NE(session.transcript().find(kFirstPrompt + kSecondPrompt + "Faranheit=98.599998"), std::string::npos)
+      << visible(session.transcript());
+  EXPECT_EQ(session.pending_input(), 0) << "bytes left for the shell";
+}
+
 const KeyCase kKeys[] = {
     {"letter", "x"},         {"enter", "\r"},
     {"space", " "},          {"ctrl_c", "\x03"},
@@ -164,6 +267,23 @@ TEST_P(KeyEndingTheWait, NormalEndNothingShownNothingLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEndingTheWait, ::testing::ValuesIn(kKeys),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// What a terminal sends of its own during the wait: a string answering a
+// query, a key in 8-bit controls, a click of a mouse left in tracking mode
+// by an earlier program (its press and release in one piece).
+const KeyCase kTerminalReports[] = {
+    {"apc_answer", "\x1b_Gi=31;OK\x1b\\"},
+    {"pm_string", "\x1b^private\x1b\\"},
+    {"sos_string", "\x1bXstring\x1b\\"},
+    {"cursor_up_8bit",
+     "\x9b"
+     "A"},
+    {"click_x10", "\x1b[M !!\x1b[M#!!"},
+    {"click_sgr", "\x1b[<0;12;7M\x1b[<0;12;7m"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TerminalReports, KeyEndingTheWait, ::testing::ValuesIn(kTerminalReports),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The overflow report ends the run before the key wait: status 3, the two

@@ -56,6 +56,10 @@ TEST(EndToEnd, RedirectedDialogues) {
        "", 1},
       {"37\n1\x1a\n2\n", "Faranheit=98.599998", 0},
       {"\xff\xfe\x01\x7f", "", 1},
+      // From a pipe a carriage return is no line end: it is dropped, as
+      // text mode always drops it, whatever a terminal would make of it.
+      {"12\r34\n2\n", "Celsius=667.777771", 0},
+      {"37\r1\rx", "", 1},
   };
   for (const Dialogue& d : dialogues) {
     SCOPED_TRACE(::testing::PrintToString(std::string(d.input)));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "fpu/fp_environment.hpp"
 #include "streams/read_real.hpp"
@@ -239,5 +241,98 @@ TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
     EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
   }
 }
+
+namespace typed_lines {
+
+using tempconv::streams::InputDevice;
+
+// What one read of the device handed over, and whether it had to ask the
+// system for it.
+struct Handed {
+  std::string bytes;
+  int system_reads;
+};
+
+// Reads of `count` bytes each, as many as `counts` lists, from a device
+// whose system calls deliver `blocks`.
+std::vector<Handed> read_through(bool terminal, const std::vector<std::string>& blocks,
+                                 const std::vector<std::size_t>& counts) {
+  FakeIo::reset();
+  for (const std::string& block : blocks) FakeIo::feed(block);
+  InputDevice device(0, FakeIo::calls());
+  device.set_splits_lines(terminal);
+  std::vector<Handed> handed;
+  for (const std::size_t count : counts) {
+    std::string buffer(count, '?');
+    const int before = FakeIo::read_calls;
+    const ssize_t n = device.read(buffer.data(), count);
+    buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    handed.push_back({buffer, FakeIo::read_calls - before});
+  }
+  return handed;
+}
+
+bool operator==(const Handed& a, const Handed& b) { return a.bytes == b.bytes && a.system_reads == b.system_reads; }
+void PrintTo(const Handed& h, std::ostream* out) { *out << ::testing::PrintToString(h.bytes) << "/" << h.system_reads; }
+
+// A terminal's block is handed over one line at a time, CR or LF ending a
+// line; the rest comes from what was kept, without asking the system, and
+// a short read (the key wait's one byte) takes only what it asks for.
+TEST(TypedLines, ATerminalsBlockIsHandedOverALineAtATime) {
+  EXPECT_EQ(read_through(true, {"37\r1\rx"}, {512, 512, 1, 512}),
+            (std::vector<Handed>{{"37\r", 1}, {"1\r", 0}, {"x", 0}, {"", 1}}));
+  EXPECT_EQ(read_through(true, {"1\n\n2\r\n"}, {512, 512, 512, 512}),
+            (std::vector<Handed>{{"1\n", 1}, {"\n", 0}, {"2\r", 0}, {"\n", 0}}));
+  EXPECT_EQ(read_through(true, {"x\rab\rc"}, {512, 1, 1, 1, 512}),
+            (std::vector<Handed>{{"x\r", 1}, {"a", 0}, {"b", 0}, {"\r", 0}, {"c", 0}}));
+  EXPECT_EQ(read_through(true, {"\x1b[A"}, {1, 1, 1}), (std::vector<Handed>{{"\x1b", 1}, {"[", 1}, {"A", 1}}));
+  EXPECT_EQ(read_through(true, {"no line end", "12\r"}, {512, 512}),
+            (std::vector<Handed>{{"no line end", 1}, {"12\r", 1}}));
+}
+
+TEST(TypedLines, AFileOrPipeBlockPassesWhole) {
+  EXPECT_EQ(read_through(false, {"37\r1\rx"}, {512, 512}), (std::vector<Handed>{{"37\r1\rx", 1}, {"", 1}}));
+  EXPECT_EQ(read_through(false, {"37\n1\n"}, {512}), (std::vector<Handed>{{"37\n1\n", 1}}));
+}
+
+// Through cin: from a terminal each CR is a line end, so the numbers stay
+// apart; from a file or pipe it is dropped, joining them, as always.
+TEST(TypedLines, ATerminalsCarriageReturnEndsANumberAFilesIsDropped) {
+  struct Case {
+    bool terminal;
+    std::string input;
+    std::vector<float> numbers;
+  };
+  const Case cases[] = {
+      {true, "12\r34", {12.0f, 34.0f}},     {false, "12\r34", {1234.0f, 1234.0f}},
+      {true, "37\r\n1\r\n", {37.0f, 1.0f}}, {false, "37\r\n1\r\n", {37.0f, 1.0f}},
+      {true, "\r\r5\r", {5.0f, 5.0f}},      {true, "7\x1a\r8", {7.0f, 7.0f}},
+  };
+  for (const Case& c : cases) {
+    FakeIo::reset();
+    FakeIo::feed(c.input);
+    InStream in(0, FakeIo::calls(), nullptr);
+    in.device().set_splits_lines(c.terminal);
+    float first = 0.0f;
+    float second = 0.0f;
+    tempconv::streams::read_real(in, first);
+    second = first;
+    tempconv::streams::read_real(in, second);
+    EXPECT_EQ((std::vector<float>{first, second}), c.numbers) << c.terminal << " " << ::testing::PrintToString(c.input);
+  }
+}
+
+TEST(TypedLines, LineLength) {
+  const auto length = [](const std::string& bytes) {
+    return tempconv::streams::typed_line_length(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  };
+  EXPECT_EQ(length(""), 0u);
+  EXPECT_EQ(length("abc"), 3u);
+  EXPECT_EQ(length("\rabc"), 1u);
+  EXPECT_EQ(length("ab\ncd\r"), 3u);
+  EXPECT_EQ(length("ab\x0b\x0c\r"), 5u);
+}
+
+}  // namespace typed_lines
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <time.h>
 
+#include "streams/streams.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console::posix {
@@ -48,7 +49,11 @@ struct TerminalCalls {
 extern const TerminalCalls kRealTerminal;
 
 // getch through `calls`: one key from handle 0 in the key-wait mode, or
-// its next byte when handle 0 is no terminal.
+// its next byte when handle 0 is no terminal. Handle 0 is read through
+// `keyboard`: the bytes it keeps come first and are within any gap (the
+// program's is cin's device). Without one, through a device of its own
+// over calls.io that keeps nothing.
+int getch(const TerminalCalls& calls, streams::InputDevice& keyboard);
 int getch(const TerminalCalls& calls);
 
 }  // namespace tempconv::console::posix

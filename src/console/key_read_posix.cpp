@@ -11,6 +11,7 @@
 #include "console/job_control_posix.hpp"
 #include "console/key_sequence.hpp"
 #include "console/terminal_mode_posix.hpp"
+#include "streams/streams.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console {
@@ -25,11 +26,11 @@ namespace {
 // after the gap is the next key.
 constexpr int kKeyGapMilliseconds = 50;
 
-// The next byte of `fd`, waiting as long as it takes; -1 at its end or on
-// a failed read.
-int read_byte(const TerminalCalls& calls, int fd) {
+// The next byte of handle 0 as `keyboard` hands it over, waiting as long as
+// it takes; -1 at its end or on a failed read.
+int read_byte(streams::InputDevice& keyboard) {
   unsigned char byte = 0;
-  if (sys::read_some(calls.io, fd, &byte, 1) != 1) return -1;
+  if (keyboard.read(&byte, 1) != 1) return -1;
   return byte;
 }
 
@@ -42,30 +43,33 @@ std::int64_t monotonic_milliseconds(const TerminalCalls& calls) {
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-// The next byte of `fd` if one arrives within the gap, else -1. A signal
-// during the gap (SIGWINCH from a resize) interrupts poll: the wait goes on
-// for the time left.
-int read_byte_within_gap(const TerminalCalls& calls, int fd) {
+// The next byte of handle 0 if `keyboard` keeps one (it came in one block
+// with the bytes before it) or one arrives within the gap, else -1. A
+// signal during the gap (SIGWINCH from a resize) interrupts poll: the wait
+// goes on for the time left.
+int read_byte_within_gap(const TerminalCalls& calls, streams::InputDevice& keyboard) {
+  if (keyboard.has_pending()) return read_byte(keyboard);
   const std::int64_t deadline = monotonic_milliseconds(calls) + kKeyGapMilliseconds;
   for (;;) {
     const std::int64_t left = deadline - monotonic_milliseconds(calls);
-    pollfd watched{fd, POLLIN, 0};
+    pollfd watched{STDIN_FILENO, POLLIN, 0};
     const int ready = calls.io.poll(&watched, 1, left > 0 ? static_cast<int>(left) : 0);
-    if (ready > 0) return read_byte(calls, fd);
+    if (ready > 0) return read_byte(keyboard);
     if (ready == 0 || errno != EINTR) return -1;
   }
 }
 
 // One key from the terminal on handle 0, in the key-wait mode.
-int wait_for_key(const TerminalCalls& calls, const struct termios& found) {
+int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, const struct termios& found) {
   {
     const HoldingOffCaughtSignals held(calls);
     remember_modes(calls, found);
     catch_signals(calls);
     take_key_wait_mode();
   }
-  const int first = read_byte(calls, STDIN_FILENO);
-  const int key = first < 0 ? -1 : finish_key(first, [&calls] { return read_byte_within_gap(calls, STDIN_FILENO); });
+  const int first = read_byte(keyboard);
+  const int key =
+      first < 0 ? -1 : finish_key(first, [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
   const HoldingOffCaughtSignals held(calls);
   give_back_mode();
   release_signals();
@@ -74,18 +78,25 @@ int wait_for_key(const TerminalCalls& calls, const struct termios& found) {
 
 // Inline into both getch functions: the program's one asks the real
 // terminal on every run, terminal or not.
-inline int key_or_byte(const TerminalCalls& calls) {
+inline int key_or_byte(const TerminalCalls& calls, streams::InputDevice& keyboard) {
   struct termios found {};
-  if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(calls, STDIN_FILENO);
-  return wait_for_key(calls, found);
+  if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(keyboard);
+  return wait_for_key(calls, keyboard, found);
 }
 
 }  // namespace
 
-int getch(const TerminalCalls& calls) { return key_or_byte(calls); }
+int getch(const TerminalCalls& calls, streams::InputDevice& keyboard) { return key_or_byte(calls, keyboard); }
+
+int getch(const TerminalCalls& calls) {
+  streams::InputDevice keyboard(STDIN_FILENO, calls.io);
+  return key_or_byte(calls, keyboard);
+}
 
 }  // namespace posix
 
-int getch() { return posix::key_or_byte(posix::kRealTerminal); }
+// Handle 0 through cin's device: bytes typed ahead that came in one block
+// with the line cin was handed are kept there, and are the first keys.
+int getch() { return posix::key_or_byte(posix::kRealTerminal, streams::cin.device()); }
 
 }  // namespace tempconv::console

@@ -22,21 +22,27 @@
 //   ESC x        (Alt-x)         -> 0     reads "x"
 //   C3 A9        (é in UTF-8)    -> 0     reads A9
 //   E9, then nothing             -> 0xE9  a one-byte character (Latin-1)
+//   9B A         (cursor up, 8-bit controls)  -> 0  reads "A"
+//   9B, then nothing             -> 0x9B  a lone byte
 //   ESC [ M b x y (X10 mouse report)  -> 0  reads "[M" and three bytes
+//   ESC [ < 0 ; x ; y M  (SGR mouse report) -> 0  reads up to the M
+//   a mouse press, then its release within the gap -> 0, reads both
 //   ESC [ 200 ~ text ESC [ 201 ~  (a paste with bracketed paste on) -> 0,
 //                                 reads up to and with the end marker
-//   ESC ] 0 ; title BEL, ESC P ... ESC \  (OSC, DCS: a terminal's answer
-//                                 to a query) -> 0, read up to the BEL or
+//   ESC ] 0 ; title BEL, ESC P ... ESC \, ESC _ ... ESC \, ESC ^ ... ESC \,
+//   ESC X ... ESC \  (OSC, DCS, APC, PM, SOS: a terminal's answer to a
+//                                 query) -> 0, read up to the BEL or
 //                                 ESC \ that ends them
 //
 // Each byte waits at most the gap and one key takes at most kLongestKey
 // bytes (kLongestText for a paste or a string), so a stray ESC costs at most
-// the gap. Alt-] and Alt-P share their bytes with the start of a string:
-// they cost the gap too.
+// the gap. Alt-], Alt-P, Alt-_, Alt-^ and Alt-X share their bytes with the
+// start of a string: they cost the gap too.
 // Bytes after the end of the key are not read: for ESC [ A x the "x" is the
 // next key. A sequence cut short by the gap ends where it was cut. Only the
 // byte that breaks a UTF-8 character off (E9 'x' on a Latin-1 terminal typed
-// within the gap) is read although it belongs to the next key.
+// within the gap), and the one that follows a mouse press within the gap
+// when it is no ESC, are read although they belong to the next key.
 #pragma once
 
 #include <cstddef>
@@ -59,17 +65,24 @@ inline constexpr int kLongestText = 65536;
 namespace key_grammar {
 
 // next() with a limit on how many bytes one key may take: kLongestKey, or
-// kLongestText once the key turns out to carry text.
+// kLongestText once the key turns out to carry text; a mouse press may add
+// room for one more report, its release, once.
 template <class Next>
 class BoundedReader {
  public:
   explicit BoundedReader(Next& next) : next_(next) {}
   int operator()() { return left_-- > 0 ? next_() : -1; }
   void allow_text() { left_ = kLongestText; }
+  void allow_second_report() {
+    if (second_report_allowed_ || left_ <= 0) return;
+    second_report_allowed_ = true;
+    left_ += kLongestKey;
+  }
 
  private:
   Next& next_;
   int left_ = kLongestKey;
+  bool second_report_allowed_ = false;
 };
 
 inline bool is_parameter_or_intermediate(int byte) { return byte >= 0x20 && byte <= 0x3F; }
@@ -112,24 +125,58 @@ void take_paste(Reader& next) {
   }
 }
 
-// Control sequence (after ESC [): parameter and intermediate bytes up to the
-// final byte 0x40..0x7E. The Linux console's F1..F5 are ESC [ [ A..E; an
-// X10 mouse report is ESC [ M and three bytes of button and position, any
-// values; ESC [ 200 ~ starts a bracketed paste.
+// A mouse button's code in a report (the X10 byte less 32, or the SGR
+// number): 0..2 a button, 3 a release in the X10 form; +32 a motion and
+// +64 a wheel turn, which have no release of their own. Shift, Alt and Ctrl
+// add 4, 8 and 16.
+inline bool is_button_press(int code) { return (code & 3) != 3 && (code & (32 | 64)) == 0; }
+
 template <class Reader>
-void take_control_sequence(Reader& next) {
-  int byte = next();
+void take_escape_rest(int second, Reader& next);
+
+// A button press comes with its release when the button goes up within the
+// gap: read it with the press. A byte that comes within the gap and is no
+// ESC is the next key, read but not taken further.
+template <class Reader>
+void take_release_after_press(Reader& next) {
+  next.allow_second_report();
+  if (next() != kEscape) return;
+  const int second = next();
+  if (second >= 0) take_escape_rest(second, next);
+}
+
+// The SGR mouse report's button number, from the parameters after '<'
+// (as far as they were kept); -1 when there is none.
+inline int sgr_button(const char* parameters, std::size_t kept) {
+  int code = -1;
+  for (std::size_t i = 1; i < kept && parameters[i] >= '0' && parameters[i] <= '9'; ++i) {
+    code = (code < 0 ? 0 : code * 10) + (parameters[i] - '0');
+  }
+  return code;
+}
+
+// Control sequence (after ESC [ or the 8-bit CSI 9B), from its first byte
+// `byte`: parameter and intermediate bytes up to the final byte 0x40..0x7E.
+// The Linux console's F1..F5 are ESC [ [ A..E; an X10 mouse report is ESC [ M
+// and three bytes of button and position, any values; an SGR one is
+// ESC [ < button ; x ; y and M for a press, m for a release; ESC [ 200 ~
+// starts a bracketed paste.
+template <class Reader>
+void take_control_sequence(int byte, Reader& next) {
   if (byte == '[') {
     (void)next();
     return;
   }
   if (byte == 'M') {
-    for (int i = 0; i < 3 && next() >= 0; ++i) {
+    const int button = next();
+    for (int i = 0; i < 2 && next() >= 0; ++i) {
     }
+    if (button >= 32 && is_button_press(button - 32)) take_release_after_press(next);
     return;
   }
-  // Only "200" matters; longer parameters are no paste whatever follows.
-  char parameters[4] = {};
+  // Only "200" and the start of an SGR mouse report matter; the kept bytes
+  // are enough for both.
+  char parameters[8] = {};
   std::size_t length = 0;
   while (is_parameter_or_intermediate(byte)) {
     if (length < sizeof parameters) parameters[length] = static_cast<char>(byte);
@@ -138,6 +185,9 @@ void take_control_sequence(Reader& next) {
   }
   if (byte == '~' && length == 3 && parameters[0] == '2' && parameters[1] == '0' && parameters[2] == '0') {
     take_paste(next);
+  } else if (byte == 'M' && parameters[0] == '<') {
+    const int button = sgr_button(parameters, length < sizeof parameters ? length : sizeof parameters);
+    if (button >= 0 && is_button_press(button)) take_release_after_press(next);
   }
 }
 
@@ -156,7 +206,10 @@ void take_control_string(Reader& next) {
   }
 }
 
-inline bool opens_control_string(int second) { return second == ']' || second == 'P'; }
+// OSC (ESC ]), DCS (ESC P), APC (ESC _), PM (ESC ^) and SOS (ESC X).
+inline bool opens_control_string(int second) {
+  return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
+}
 
 // Single shift (after ESC O): optional parameter digits, then one final byte.
 template <class Next>
@@ -166,10 +219,10 @@ void take_single_shift(Next& next) {
 }
 
 // The rest of an escape sequence whose second byte is `second`.
-template <class Next>
-void take_escape_rest(int second, Next& next) {
+template <class Reader>
+void take_escape_rest(int second, Reader& next) {
   if (second == '[') {
-    take_control_sequence(next);
+    take_control_sequence(next(), next);
   } else if (opens_control_string(second)) {
     take_control_string(next);
   } else if (second == 'O') {
@@ -186,13 +239,20 @@ void take_escape_rest(int second, Next& next) {
 
 }  // namespace key_grammar
 
+// The 8-bit form of ESC [, sent by a terminal set to 8-bit controls.
+inline constexpr int kControlSequenceIntroducer = 0x9B;
+
 template <class Next>
 int finish_key(int first, Next&& next) {
   key_grammar::BoundedReader<std::remove_reference_t<Next>> bounded(next);
-  if (first == kEscape) {
+  if (first == kEscape || first == kControlSequenceIntroducer) {
     const int second = bounded();
-    if (second < 0) return kEscape;
-    key_grammar::take_escape_rest(second, bounded);
+    if (second < 0) return first;
+    if (first == kEscape) {
+      key_grammar::take_escape_rest(second, bounded);
+    } else {
+      key_grammar::take_control_sequence(second, bounded);
+    }
     return 0;
   }
   return key_grammar::take_utf8_rest(first, bounded) ? 0 : first;

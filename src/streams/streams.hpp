@@ -10,9 +10,10 @@
 // which every later insertion is skipped whole; nothing is reported.
 //
 // Input: cin holds the last block read (up to 512 bytes, a line from a
-// terminal) with carriage returns removed; a 0x1A byte ends the input for
-// the rest of the run. Numbers are read from it by read_real (read_real.hpp),
-// which does nothing at all on a failed cin.
+// terminal) with carriage returns removed, or from a terminal read as line
+// feeds; a 0x1A byte ends the input for the rest of the run. Numbers are read
+// from it by read_real (read_real.hpp), which does nothing at all on a failed
+// cin.
 #pragma once
 
 #include <cstddef>
@@ -86,15 +87,62 @@ class OutStream {
   int precision_ = 0;
 };
 
+// How many of `length` typed bytes make up their first line: up to and with
+// the first CR or LF, or all of them when there is none.
+std::size_t typed_line_length(const unsigned char* bytes, std::size_t length);
+
+// Handle 0, under cin and the key wait. From files and pipes a read hands
+// over what the system call delivered. From a terminal it hands over at
+// most one line: lines typed ahead while a shell kept the terminal without
+// CR-to-LF mapping come in one block ("37\r1\rx"), which is cut after its
+// first line end; the rest is kept here and handed over first, to cin's
+// next read or to the key wait, as the terminal's line input would have
+// delivered it. A read never asks the system for more than its caller
+// does, so the key wait's one-byte reads leave the keys after its own for
+// the shell.
+class InputDevice {
+ public:
+  // The platform's own calls are kept as null, as in OutputDevice.
+  constexpr InputDevice(int fd, const sys::Calls& calls)
+      : fd_(fd), calls_(&calls == &sys::kSystemCalls ? nullptr : &calls) {}
+
+  // Up to `count` bytes (1..kBufferSize): the kept ones first, up to their
+  // next line end, without asking the system; else what sys::read_some
+  // delivers. Returns the byte count, 0 at the end of the input, -1 on a
+  // failed read.
+  ssize_t read(void* buffer, std::size_t count) {
+    if (pending_length_ == 0 && !splits_lines_) return sys::read_some(sys::calls_or_system(calls_), fd_, buffer, count);
+    return read_line(buffer, count);
+  }
+  // Bytes kept from an earlier block: the next read hands them over at once.
+  bool has_pending() const { return pending_length_ > 0; }
+
+  // On when handle 0 is a terminal (set_up); off, a read passes straight
+  // through.
+  bool splits_lines() const { return splits_lines_; }
+  void set_splits_lines(bool on) { splits_lines_ = on; }
+
+ private:
+  ssize_t read_line(void* buffer, std::size_t count);
+
+  int fd_;
+  const sys::Calls* calls_;  // null: sys::kSystemCalls
+  bool splits_lines_ = false;
+  std::size_t pending_start_ = 0;
+  std::size_t pending_length_ = 0;
+  unsigned char pending_[kBufferSize] = {};
+};
+
 // Removes every CR of a freshly read block and cuts it at the first 0x1A,
 // setting `ended` when one was found. Returns the bytes that remain.
 std::size_t prepare_text_block(unsigned char* block, std::size_t length, bool& ended);
+// The same for a block typed at a terminal: every CR is the end of a line,
+// the line feed the terminal's own CR-to-LF mapping would have made of it.
+std::size_t prepare_typed_block(unsigned char* block, std::size_t length, bool& ended);
 
 class InStream {
  public:
-  // The platform's own calls are kept as null, as in OutputDevice.
-  constexpr InStream(int fd, const sys::Calls& calls, OutStream* tie)
-      : fd_(fd), calls_(&calls == &sys::kSystemCalls ? nullptr : &calls), tie_(tie) {}
+  constexpr InStream(int fd, const sys::Calls& calls, OutStream* tie) : device_(fd, calls), tie_(tie) {}
 
   // The next unconsumed byte (0..255), reading a new block when the held one
   // is used up; kEnd (-1) when that request met the end of the input.
@@ -112,6 +160,8 @@ class InStream {
   void flush_tie() {
     if (tie_ != nullptr) tie_->flush();
   }
+  // The device it reads; the key wait reads handle 0 through it too.
+  InputDevice& device() { return device_; }
 
  private:
   bool refill();
@@ -120,8 +170,7 @@ class InStream {
   // constinit, which takes a constant initializer for every byte; the values
   // of position_, end_mark_ and the buffer are never read before refill()
   // and set_failed() set them.
-  int fd_;
-  const sys::Calls* calls_;  // null: sys::kSystemCalls
+  InputDevice device_;
   OutStream* tie_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
@@ -139,7 +188,8 @@ extern OutStream cout;
 extern OutStream cerr;
 extern OutStream clog;
 
-// Makes cout unit-buffered when handle 1 is a character device. Writes nothing.
+// Makes cout unit-buffered when handle 1 is a character device, and has
+// cin's device split lines when handle 0 is a terminal. Writes nothing.
 void set_up();
 
 // Flushes clog, cerr and cout, then whatever is still pending on each handle.

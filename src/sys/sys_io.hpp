@@ -41,6 +41,15 @@ inline const Calls& calls_or_system(const Calls* calls) { return calls != nullpt
 // itself fails.
 bool is_character_device(int fd);
 
+// True when `fd` is a terminal that can hand over several typed lines in
+// one read, with Enter still a carriage return: a POSIX terminal, where
+// lines typed ahead while a shell's line editor held it in a mode of its
+// own (no CR-to-LF mapping) wait in the queue as raw bytes, and come out
+// together once the program's read finds the line mode back. False for
+// files and pipes, when the query fails, and on Windows, whose console
+// hands over one line per read, already ended by CR LF.
+bool may_merge_typed_lines(int fd);
+
 // Up to `count` bytes, retried while interrupted. A handle left non-blocking
 // by whoever started the program (EAGAIN) has simply nothing yet: the call
 // sleeps in poll() until it has, then reads again. Returns the byte count,

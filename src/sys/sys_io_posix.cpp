@@ -19,4 +19,6 @@ bool is_character_device(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+bool may_merge_typed_lines(int fd) { return ::isatty(fd) == 1; }
+
 }  // namespace tempconv::sys

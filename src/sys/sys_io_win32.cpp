@@ -88,4 +88,8 @@ bool is_character_device(int fd) {
   return ::GetFileType(handle) == FILE_TYPE_CHAR || ::GetConsoleMode(handle, &mode) != 0;
 }
 
+// The console's line input hands over one line per read, typed ahead or
+// not; files and pipes are plain text.
+bool may_merge_typed_lines(int) { return false; }
+
 }  // namespace tempconv::sys
