@@ -32,6 +32,7 @@ using tempconv::testing::describe_mode;
 using tempconv::testing::Handle;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kPrompts;
+using tempconv::testing::kSecondPrompt;
 using tempconv::testing::kShellPrompt;
 using tempconv::testing::Pipe;
 using tempconv::testing::program_path;
@@ -42,7 +43,6 @@ using tempconv::testing::shell_body;
 using tempconv::testing::visible;
 
 const std::string kClear = "\x1b[H\x1b[2J";
-const std::string kSecondPrompt = "Choose a value 1 or 2=";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 

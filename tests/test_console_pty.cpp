@@ -23,6 +23,7 @@ namespace {
 
 using tempconv::testing::KeyCase;
 using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kSecondPrompt;
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
 using tempconv::testing::kPtyColumns;
@@ -37,7 +38,6 @@ using tempconv::testing::visible;
 using Lines = std::vector<std::string>;
 
 const std::string kClear = "\x1b[H\x1b[2J";
-const std::string kSecondPrompt = "Choose a value 1 or 2=";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 

@@ -32,13 +32,13 @@ namespace {
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
 using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kSecondPrompt;
 using tempconv::testing::PtyEnd;
 using tempconv::testing::PtyOptions;
 using tempconv::testing::PtySession;
 using tempconv::testing::same_mode;
 using tempconv::testing::visible;
 
-const std::string kSecondPrompt = "Choose a value 1 or 2=";
 // The first start of Wine in a fresh prefix takes seconds.
 constexpr auto kWineStart = 60s;
 

@@ -82,7 +82,7 @@ run_examples() {
 
 for document in "$@"; do
   if [[ $document == *.1 ]] && ! command -v groff >/dev/null 2>&1; then
-    echo "groff is not installed: examples of $document not checked"
+    echo "groff is not installed (Debian package groff-base): examples of $document not checked"
     continue
   fi
   # The count comes last; failures are printed before it.

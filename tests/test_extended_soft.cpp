@@ -202,12 +202,12 @@ Outcome run_case(const Case& c) {
     case Op::subtract: return binary<E>(c.a, c.b, [](auto x, auto y) { return x - y; });
     case Op::multiply: return binary<E>(c.a, c.b, [](auto x, auto y) { return x * y; });
     case Op::divide: return binary<E>(c.a, c.b, [](auto x, auto y) { return x / y; });
-    case Op::equal: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x == y; });
-    case Op::less: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x < y; });
-    case Op::less_equal: return comparison<E>(c.a, c.b, [](auto x, auto y) { return x <= y; });
-    case Op::to_float: return narrow_single<E>(c.a);
-    case Op::to_double: return narrow_double<E>(c.a);
-    case Op::truncate: return truncation<E>(c.a);
+    case Op::equal: return binary<E>(c.a, c.b, [](auto x, auto y) { return x == y; });
+    case Op::less: return binary<E>(c.a, c.b, [](auto x, auto y) { return x < y; });
+    case Op::less_equal: return binary<E>(c.a, c.b, [](auto x, auto y) { return x <= y; });
+    case Op::to_float: return unary<E>(c.a, [](auto x) { return x.to_float(); });
+    case Op::to_double: return unary<E>(c.a, [](auto x) { return x.to_double(); });
+    case Op::truncate: return unary<E>(c.a, [](auto x) { return x.truncate(); });
     case Op::widen_float: return widening_single<E>(static_cast<std::uint32_t>(c.a.significand));
     case Op::widen_double: return widening_double<E>(c.a.significand);
   }

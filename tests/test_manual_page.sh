@@ -5,14 +5,16 @@
 #
 #   test_manual_page.sh <page> <project version>
 #
-# Exits 77 (a skipped test for CTest) when groff is not installed.
+# Exits 77 (a skipped test for CTest) when groff is not installed; without
+# man it checks with groff alone. Either is said on standard output, and
+# CMake says it when it configures (CTest shows nothing of a skipped test).
 set -u
 
 page=$1
 version=$2
 
 if ! command -v groff >/dev/null 2>&1; then
-  echo "groff is not installed: skipped"
+  echo "skipped: groff is not installed (Debian package groff-base)"
   exit 77
 fi
 
@@ -31,7 +33,9 @@ status=$?
 
 # man formats at the terminal width and adds its own preprocessors; a page can
 # be clean for groff alone and still warn here (lines too long to break).
-if command -v man >/dev/null 2>&1; then
+if ! command -v man >/dev/null 2>&1; then
+  echo "man is not installed (Debian package man-db): checked with groff alone"
+else
   for width in 80 60; do
     warnings=$(MANWIDTH=$width man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man --warnings at $width columns warns:"$'\n'"$warnings"

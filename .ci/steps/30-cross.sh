@@ -6,7 +6,8 @@
 # recorded digest of the x87 unit's outcomes, so every target is compared
 # with the x87 unit although none runs beside it; then the program runs
 # 1000 generated dialogues beside this machine's build/tempconv, which must
-# give the same bytes.
+# give the same bytes. That native program is built first when it is not
+# there or not up to date (after .ci/check, which builds it, a no-op).
 #
 # The targets run side by side, a few at a time, each build with a share of
 # the cores: a build's configure and its emulated tests leave cores idle
@@ -56,16 +57,21 @@ one_target() {
   file "$dir/tempconv" | grep -Eq "${machine[$name]}" ||
     { echo "FAIL: $dir/tempconv is not a ${machine[$name]} program" >>"$log"; return 1; }
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${exclude[@]}" >>"$log" 2>&1 || return 1
-  # And the same bytes as this machine's program, where .ci/check built it.
-  local program=$dir/emulated/tempconv compared="no build/tempconv to compare with"
+  # And the same bytes as this machine's program.
+  local program=$dir/emulated/tempconv
   [ -x "$program" ] || program=$dir/tempconv
-  if [ -x build/tempconv ]; then
-    bash tests/same_dialogues.sh build/tempconv "$program" 1000 5 >>"$log" 2>&1 || return 1
-    compared=$(tail -n 1 "$log")
-  fi
-  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "$log" | head -1); $compared" \
+  bash tests/tools/same_dialogues.sh build/tempconv "$program" 1000 5 >>"$log" 2>&1 || return 1
+  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "$log" | head -1); $(tail -n 1 "$log")" \
     "${left_out:+(left out for an emulator fault: $left_out)}"
 }
+
+# The native program the targets are compared with: .ci/check's build
+# folder, with its options, configured and built here when the step runs on
+# its own.
+echo "-- the native build/tempconv to compare with"
+cmake -S . -B build -DTEMPCONV_WERROR=ON >build-cross-logs/native.log 2>&1 &&
+  cmake --build build -j "$cores" --target tempconv >>build-cross-logs/native.log 2>&1 ||
+  { echo "FAIL: the native build; build-cross-logs/native.log:" >&2; tail -n 60 build-cross-logs/native.log >&2; exit 1; }
 
 echo "-- ${targets[*]}: $parallel at a time, -j $jobs each"
 running=0

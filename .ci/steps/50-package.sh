@@ -23,20 +23,9 @@ detach=()
 command -v setsid >/dev/null 2>&1 && detach=(setsid -w)
 
 # <binary>: the dialogue for 37 degrees Celsius, status 0, nothing on stderr;
-# and the overflow report with status 3.
+# and the overflow report with status 3 (the texts are tests/support's).
 check_runs() {
-  local binary=$1 status
-  printf '37\n1\n' | "${detach[@]}" "$binary" >"$scratch/out" 2>"$scratch/err" || fail "$binary: status $?"
-  printf 'Enter the temperature=Choose a value 1 or 2=Faranheit=98.599998' |
-    cmp - "$scratch/out" || fail "$binary: wrong output: $(od -c "$scratch/out")"
-  [ ! -s "$scratch/err" ] || fail "$binary: wrote to stderr: $(cat "$scratch/err")"
-
-  status=0
-  printf '1e38\n1\n' | "${detach[@]}" "$binary" >"$scratch/out" 2>"$scratch/err" || status=$?
-  [ "$status" -eq 3 ] || fail "$binary: overflow gave status $status, not 3"
-  printf 'Floating point error: Overflow.\r\nAbnormal program termination\r\n' |
-    cmp - "$scratch/err" || fail "$binary: wrong overflow report: $(od -c "$scratch/err")"
-  echo "$binary runs the dialogue and the overflow report"
+  bash tests/tools/check_dialogues.sh "${detach[@]}" "$1"
 }
 
 # <page> (plain or gzip-compressed): the same text as docs/tempconv.1, and
@@ -58,10 +47,13 @@ check_page() {
 # The package ships the musl build: the same bytes as the glibc one (the
 # musl step runs the whole suite against it), a twentieth of the size and
 # about a ninth of the instructions per run (docs/performance.md).
-glibc_build=build-pkg-glibc
+# The glibc program is that of .ci/check's build folder, configured and built
+# here when the step runs on its own (after .ci/check, a no-op); the musl
+# one that of the musl step's.
+glibc_build=build
 echo "-- configure and build $glibc_build (glibc) and $build (musl, packaged)"
-cmake -S . -B "$glibc_build" -DTEMPCONV_WERROR=ON -DTEMPCONV_TESTS=OFF
-cmake --build "$glibc_build" -j "$(nproc)"
+cmake -S . -B "$glibc_build" -DTEMPCONV_WERROR=ON
+cmake --build "$glibc_build" -j "$(nproc)" --target tempconv
 cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/x86_64-linux-musl.cmake"
 cmake --build "$build" -j "$(nproc)"
 

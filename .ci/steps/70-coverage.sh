@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$SECONDS
-JOBS=$(nproc) bash tests/coverage.sh build-coverage
+JOBS=$(nproc) bash tests/tools/coverage.sh build-coverage
 echo "coverage: $((SECONDS - start)) s"

@@ -59,16 +59,7 @@ folder=$(basename "${zips[0]}" .zip)
   fail "the ZIP holds: $(cd "$scratch/$folder" && ls)"
 cmp "$scratch/$folder/README.md" README.md || fail "the ZIP's README.md is not README.md"
 
-exe=$scratch/$folder/tempconv.exe
-printf '37\n1\n' | wine "$exe" >"$scratch/out" 2>"$scratch/err" || fail "packaged tempconv.exe: status $?"
-printf 'Enter the temperature=Choose a value 1 or 2=Faranheit=98.599998' | cmp - "$scratch/out" ||
-  fail "packaged tempconv.exe: wrong output: $(od -c "$scratch/out")"
-[ ! -s "$scratch/err" ] || fail "packaged tempconv.exe wrote to standard error: $(cat "$scratch/err")"
-status=0
-printf '1e38\n1\n' | wine "$exe" >"$scratch/out" 2>"$scratch/err" || status=$?
-[ "$status" -eq 3 ] || fail "packaged tempconv.exe: overflow gave status $status, not 3"
-printf 'Floating point error: Overflow.\r\nAbnormal program termination\r\n' | cmp - "$scratch/err" ||
-  fail "packaged tempconv.exe: wrong overflow report: $(od -c "$scratch/err")"
+bash tests/tools/check_dialogues.sh wine "$scratch/$folder/tempconv.exe"
 echo "${zips[0]} unpacks and runs the dialogue and the overflow report"
 
 echo "windows: $((SECONDS - start)) s (build $((built - start)) s, tests $((tested - built)) s)"

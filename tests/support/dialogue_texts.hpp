@@ -1,12 +1,16 @@
-// What the program writes, as the tests expect it byte for byte.
+// What the program writes, as the tests expect it byte for byte. The texts
+// are those of support/dialogue_texts.txt, which the CI scripts read too;
+// CMake writes them out as the constants of dialogue_texts.inc
+// (kFirstPrompt, kSecondPrompt, kFahrenheitLabel, kOverflowReport).
 #pragma once
 
 #include <string>
 
 namespace tempconv::testing {
 
-inline const std::string kFirstPrompt = "Enter the temperature=";
-inline const std::string kPrompts = "Enter the temperature=Choose a value 1 or 2=";
-inline const std::string kOverflowReport = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
+#include "dialogue_texts.inc"
+
+// Both prompts, as a redirected run writes them before the result.
+inline const std::string kPrompts = kFirstPrompt + kSecondPrompt;
 
 }  // namespace tempconv::testing

@@ -21,6 +21,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fpu/conditions.hpp"
@@ -103,117 +104,87 @@ struct Outcome {
 
 // ---- running one operation on one type -------------------------------------
 
-template <typename E>
-Outcome of_value(E r, unsigned conditions) {
-  const Bits80 b = bits_of(r);
-  return {b.significand, b.sign_exponent, conditions};
+// An operand or a result is complete before the conditions are read: an
+// extended value is settled (the x87 one forced out of its register, so the
+// operation behind it has run), anything else pinned.
+template <typename E, typename T>
+void complete(T& v) {
+  if constexpr (std::is_same_v<T, E>) {
+    v.settle();
+  } else {
+    pin(v);
+  }
 }
 
+// The outcome words of a result: an extended value's 80 bits, a single's
+// or a double's bits, an integer or a truth value.
+template <typename E, typename R>
+Outcome outcome_of(R r, unsigned conditions) {
+  if constexpr (std::is_same_v<R, E>) {
+    const Bits80 b = bits_of(r);
+    return {b.significand, b.sign_exponent, conditions};
+  } else if constexpr (std::is_same_v<R, bool>) {
+    return {r ? 1u : 0u, 0, conditions};
+  } else if constexpr (std::is_same_v<R, float>) {
+    return {std::bit_cast<std::uint32_t>(r), 0, conditions};
+  } else if constexpr (std::is_same_v<R, double>) {
+    return {std::bit_cast<std::uint64_t>(r), 0, conditions};
+  } else {
+    static_assert(std::is_same_v<R, std::uint32_t>, "an operation gives E, bool, float, double or uint32_t");
+    return {r, 0, conditions};
+  }
+}
+
+// One operation on type E and the conditions it alone raises: the sticky
+// conditions are cleared, the operands (made before) completed, the
+// operation run and its result completed, then the conditions read.
+// Operands given as raw bits are turned into a float or double inside
+// `op`, after the clear: 32-bit x86 code copies a float or double through
+// the x87 stack, and that copy already quiets a signalling NaN and raises
+// kInvalid.
+template <typename E, typename Op, typename... Operands>
+Outcome operate(Op op, Operands... operands) {
+  E::clear();
+  (complete<E>(operands), ...);
+  auto result = op(operands...);
+  complete<E>(result);
+  const unsigned conditions = E::raised();
+  return outcome_of<E>(result, conditions);
+}
+
+// A float or double made from its bits, pinned so that the copy happens
+// where it stands.
+template <typename F, typename Bits>
+F from_bits(Bits bits) {
+  F f = std::bit_cast<F>(bits);
+  pin(f);
+  return f;
+}
+
+// The operations of the families on operands given as encodings or bits.
 template <typename E, typename Op>
 Outcome binary(Bits80 a, Bits80 b, Op op) {
-  E x = make<E>(a);
-  E y = make<E>(b);
-  E::clear();
-  x.settle();
-  y.settle();
-  E r = op(x, y);
-  r.settle();
-  const unsigned c = E::raised();
-  return of_value(r, c);
+  return operate<E>(op, make<E>(a), make<E>(b));
 }
 
 template <typename E, typename Op>
-Outcome comparison(Bits80 a, Bits80 b, Op op) {
-  E x = make<E>(a);
-  E y = make<E>(b);
-  E::clear();
-  x.settle();
-  y.settle();
-  bool r = op(x, y);
-  pin(r);
-  const unsigned c = E::raised();
-  return {r ? 1u : 0u, 0, c};
-}
-
-template <typename E>
-Outcome negation(Bits80 a) {
-  E x = make<E>(a);
-  E::clear();
-  x.settle();
-  E r = -x;
-  r.settle();
-  const unsigned c = E::raised();
-  return of_value(r, c);
-}
-
-template <typename E>
-Outcome narrow_single(Bits80 a) {
-  E x = make<E>(a);
-  E::clear();
-  x.settle();
-  float f = x.to_float();
-  pin(f);
-  const unsigned c = E::raised();
-  return {std::bit_cast<std::uint32_t>(f), 0, c};
-}
-
-template <typename E>
-Outcome narrow_double(Bits80 a) {
-  E x = make<E>(a);
-  E::clear();
-  x.settle();
-  double d = x.to_double();
-  pin(d);
-  const unsigned c = E::raised();
-  return {std::bit_cast<std::uint64_t>(d), 0, c};
-}
-
-template <typename E>
-Outcome truncation(Bits80 a) {
-  E x = make<E>(a);
-  E::clear();
-  x.settle();
-  std::uint32_t u = x.truncate();
-  pin(u);
-  const unsigned c = E::raised();
-  return {u, 0, c};
+Outcome unary(Bits80 a, Op op) {
+  return operate<E>(op, make<E>(a));
 }
 
 template <typename E>
 Outcome widening_single(std::uint32_t bits) {
-  // The operand is made from its bits after the clear: 32-bit x86 code
-  // copies a float or double through the x87 stack, and that copy already
-  // quiets a signalling NaN and raises kInvalid.
-  E::clear();
-  pin(bits);
-  float f = std::bit_cast<float>(bits);
-  pin(f);
-  E r = E::widen(f);
-  r.settle();
-  const unsigned c = E::raised();
-  return of_value(r, c);
+  return operate<E>([](std::uint32_t b) { return E::widen(from_bits<float>(b)); }, bits);
 }
 
 template <typename E>
 Outcome widening_double(std::uint64_t bits) {
-  E::clear();  // before the operand is made, as in widening_single
-  pin(bits);
-  double d = std::bit_cast<double>(bits);
-  pin(d);
-  E r = E::widen(d);
-  r.settle();
-  const unsigned c = E::raised();
-  return of_value(r, c);
+  return operate<E>([](std::uint64_t b) { return E::widen(from_bits<double>(b)); }, bits);
 }
 
 template <typename E>
 Outcome from_unsigned(std::uint32_t u) {
-  E::clear();
-  pin(u);
-  E r = E::from_uint(u);
-  r.settle();
-  const unsigned c = E::raised();
-  return of_value(r, c);
+  return operate<E>([](std::uint32_t v) { return E::from_uint(v); }, u);
 }
 
 // ---- operand generation ------------------------------------------------------
@@ -563,7 +534,7 @@ void run_family(Family family, std::uint64_t count, Operands& g, Sink&& sink) {
       }
       case Family::negate: {
         const Bits80 a = g.any();
-        sink(one_text(a), [&](auto e) { return negation<decltype(e)>(a); });
+        sink(one_text(a), [&](auto e) { return unary<decltype(e)>(a, [](auto x) { return -x; }); });
         break;
       }
       case Family::equal:
@@ -576,36 +547,36 @@ void run_family(Family family, std::uint64_t count, Operands& g, Sink&& sink) {
         const auto text = pair_text(a, b);
         switch (family) {
           case Family::equal:
-            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x == y; }); });
+            sink(text, [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x == y; }); });
             break;
           case Family::less:
-            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x < y; }); });
+            sink(text, [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x < y; }); });
             break;
           case Family::less_equal:
-            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x <= y; }); });
+            sink(text, [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x <= y; }); });
             break;
           case Family::greater:
-            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x > y; }); });
+            sink(text, [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x > y; }); });
             break;
           default:
-            sink(text, [&](auto e) { return comparison<decltype(e)>(a, b, [](auto x, auto y) { return x >= y; }); });
+            sink(text, [&](auto e) { return binary<decltype(e)>(a, b, [](auto x, auto y) { return x >= y; }); });
             break;
         }
         break;
       }
       case Family::to_float: {
         const Bits80 a = g.any();
-        sink(one_text(a), [&](auto e) { return narrow_single<decltype(e)>(a); });
+        sink(one_text(a), [&](auto e) { return unary<decltype(e)>(a, [](auto x) { return x.to_float(); }); });
         break;
       }
       case Family::to_double: {
         const Bits80 a = g.any();
-        sink(one_text(a), [&](auto e) { return narrow_double<decltype(e)>(a); });
+        sink(one_text(a), [&](auto e) { return unary<decltype(e)>(a, [](auto x) { return x.to_double(); }); });
         break;
       }
       case Family::truncate: {
         const Bits80 a = g.truncatable();
-        sink(one_text(a), [&](auto e) { return truncation<decltype(e)>(a); });
+        sink(one_text(a), [&](auto e) { return unary<decltype(e)>(a, [](auto x) { return x.truncate(); }); });
         break;
       }
       case Family::widen_float: {
