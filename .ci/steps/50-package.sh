@@ -60,7 +60,7 @@ cmake --build "$build" -j "$(nproc)"
 # Both programs are hardened static PIEs: type DYN without an interpreter,
 # RELRO, BIND_NOW, no executable stack, canaries in their own code.
 for from in "$glibc_build" "$build"; do
-  bash tests/check_hardened.sh "$from/tempconv" static-pie "$from"/src/*/libtempconv_*.a ||
+  bash tests/tools/check_hardened.sh "$from/tempconv" static-pie "$from"/src/*/libtempconv_*.a ||
     fail "$from/tempconv is not hardened"
 done
 
