@@ -43,6 +43,9 @@ using tempconv::testing::shell_body;
 using tempconv::testing::visible;
 
 const std::string kClear = "\x1b[H\x1b[2J";
+// Bracketed paste on for the key wait and off again after it.
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 
@@ -204,6 +207,75 @@ TEST(JobControl, StartedInTheBackgroundClearsOnlyOnceInTheForeground) {
   shell.expect_mode_as_at_start("after the run");
 }
 
+// Bracketed paste follows the key wait's mode across a stop: off while the
+// run is stopped, so that a paste at the shell's prompt is the shell's, and
+// on again after `fg`. A paste of several lines then is one key: the run
+// ends normally and the shell runs none of it.
+TEST(JobControl, PasteAfterAStopIsOneKeyAndTheShellRunsNothing) {
+  Shell shell;
+  shell.start_and_reach_key_wait();
+  ASSERT_TRUE(shell.session().wait_for_output(kPasteOn, 5s)) << visible(shell.session().transcript());
+  const std::size_t before_stop = shell.mark();
+  shell.stop_job(SIGTSTP);
+  const std::string stop = shell.since(before_stop);
+  ASSERT_NE(stop.find(kPasteOff), std::string::npos) << visible(stop);
+  EXPECT_LT(stop.find(kPasteOff), stop.find("Stopped")) << visible(stop);
+
+  const std::size_t from = shell.fg();
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_TRUE(shell.session().wait_for_output_from(from, kPasteOn, 5s)) << visible(shell.since(from));
+  shell.session().send("\x1b[200~echo PASTED-ONE\recho PASTED-TWO\r\x1b[201~");
+  ASSERT_TRUE(shell.run("echo status $?", "status 0")) << visible(shell.since(from));
+  EXPECT_EQ(shell.since(from).find("PASTED"), std::string::npos) << visible(shell.since(from));
+  const std::string after_key = shell.since(from);
+  EXPECT_NE(after_key.find(kPasteOff), std::string::npos) << visible(after_key);
+  shell.expect_mode_as_at_start("after the run");
+}
+
+// In the background with its output in a file and its input from a pipe,
+// the run has no business with the screen: it neither clears it nor stops
+// for it, and ends by itself with the dialogue in the file.
+TEST(JobControl, InTheBackgroundWithOutputElsewhereTheScreenIsLeftAlone) {
+  Shell shell;
+  const std::string out = tempconv::testing::temp_path("background-output.txt");
+  const std::size_t from = shell.mark();
+  ASSERT_TRUE(
+      shell.run("echo 100 1 | " + std::string(program_path()) + " > " + out + " & wait $!; echo status $?", "status 0"))
+      << visible(shell.since(from));
+  EXPECT_EQ(shell.since(from).find("Stopped"), std::string::npos) << visible(shell.since(from));
+  EXPECT_EQ(shell.session().transcript().find(kClear), std::string::npos) << "the shell's screen was wiped";
+  EXPECT_EQ(visible(tempconv::testing::read_file(out)), visible(kPrompts + "Faranheit=212"));
+  shell.expect_mode_as_at_start("after the run");
+}
+
+// Started in the background with SIGTTOU ignored, its output on the
+// terminal: the terminal does not stop it before the clear, and it is still
+// in the background, so the screen is not cleared under the shell. The run
+// stops at its first read, and after `fg` goes on as usual.
+TEST(JobControl, InTheBackgroundWithStopsOnOutputIgnoredTheScreenIsNotCleared) {
+  Shell shell;
+  ASSERT_TRUE(shell.run("(trap '' TTOU; exec " + std::string(program_path()) + ") &"));
+  bool stopped = false;
+  for (int attempt = 0; attempt < 50 && !stopped; ++attempt) {
+    const std::size_t from = shell.mark();
+    ASSERT_TRUE(shell.run("jobs; echo listed", "listed"));
+    stopped = shell.since(from).find("Stopped") != std::string::npos;
+    if (!stopped) shell.session().watch(100ms);
+  }
+  ASSERT_TRUE(stopped) << visible(shell.session().transcript());
+  EXPECT_EQ(shell.session().transcript().find(kClear), std::string::npos) << "the shell's screen was wiped";
+
+  const std::size_t before_fg = shell.mark();
+  shell.session().send("fg\n");
+  ASSERT_TRUE(shell.session().wait_for_output_from(before_fg, "fg\r\n", 5s));
+  shell.session().send("100\r1\r");
+  ASSERT_TRUE(shell.session().wait_for_mode(in_key_wait, 5s)) << visible(shell.since(before_fg));
+  shell.session().send("x");
+  ASSERT_TRUE(shell.run("echo status $?", "status 0"));
+  EXPECT_EQ(shell.session().transcript().find(kClear), std::string::npos) << visible(shell.since(before_fg));
+  shell.expect_mode_as_at_start("after the run");
+}
+
 // ---- standard handles and a non-blocking terminal ---------------------------
 
 // tempconv >&- and tempconv 2>&-: a closed handle stays closed. The prompts
@@ -220,7 +292,7 @@ TEST(StandardHandles, ClosedOutputIsNotTheTerminal) {
   session.send("x");
   const auto end = session.finish();
   EXPECT_EQ(end.status, 2);
-  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n"));
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n" + kPasteOn + kPasteOff));
 }
 
 TEST(StandardHandles, ClosedErrorIsNotTheTerminal) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/terminal_mode_posix.hpp"
@@ -49,6 +50,11 @@ struct Arrival {
 
 Arrival typed(int byte) { return {Arrival::kByte, byte}; }
 Arrival sent(int signal_number) { return {Arrival::kSignal, signal_number}; }
+std::vector<Arrival> typed_text(std::string_view text) {
+  std::vector<Arrival> arrivals;
+  for (const char c : text) arrivals.push_back(typed(static_cast<unsigned char>(c)));
+  return arrivals;
+}
 Arrival fg() { return {Arrival::kForeground}; }
 Arrival bg() { return {Arrival::kBackground}; }
 Arrival silence() { return {Arrival::kSilence}; }
@@ -128,6 +134,9 @@ struct FakeTerminal {
   static inline std::deque<Arrival> input;
   static inline bool foreground = true;
   static inline bool stop_refused = false;  // an orphaned process group
+  static inline bool controlling = true;    // handle 0 is the run's controlling terminal
+  // The controlling terminal's descriptor for the screen.
+  static constexpr int kDisplay = 7;
   static inline std::vector<Raised> raised;
   static inline struct sigaction actions[NSIG] {};
   static inline sigset_t mask{};
@@ -146,6 +155,7 @@ struct FakeTerminal {
     input.clear();
     foreground = true;
     stop_refused = false;
+    controlling = true;
     raised.clear();
     for (struct sigaction& action : actions) action = {};
     // A disposition of the run's own before the wait, to be put back.
@@ -213,10 +223,22 @@ struct FakeTerminal {
     }
     return 0;
   }
-  static ssize_t write(int, const void*, std::size_t) {
-    ADD_FAILURE() << "getch wrote to the terminal";
-    errno = EBADF;
-    return -1;
+  // getch writes only the bracketed-paste switches, and only to the
+  // display: noted among the modes set as 'h' (on) and 'l' (off).
+  static ssize_t write(int fd, const void* bytes, std::size_t count) {
+    const std::string written(static_cast<const char*>(bytes), count);
+    if (fd != kDisplay) {
+      ADD_FAILURE() << "getch wrote to descriptor " << fd;
+      return fail(EBADF);
+    }
+    if (written == "\x1b[?2004h") {
+      modes_set += 'h';
+    } else if (written == "\x1b[?2004l") {
+      modes_set += 'l';
+    } else {
+      ADD_FAILURE() << "wrote " << written.size() << " other bytes to the display";
+    }
+    return static_cast<ssize_t>(count);
   }
   static int poll(pollfd* fds, nfds_t count, int timeout_milliseconds) {
     if (count != 1 || fds[0].fd != STDIN_FILENO) {
@@ -271,7 +293,10 @@ struct FakeTerminal {
     modes_set += kind_of(mode);
     return 0;
   }
-  static pid_t terminal_group(int) noexcept { return foreground ? kOwnGroup : kShellGroup; }
+  static pid_t terminal_group(int) noexcept {
+    if (!controlling) return fail(ENOTTY);
+    return foreground ? kOwnGroup : kShellGroup;
+  }
   static pid_t own_group() noexcept { return kOwnGroup; }
   static int set_action(int signal_number, const struct sigaction* action, struct sigaction* previous) noexcept {
     if (signal_number <= 0 || signal_number >= NSIG) return fail(EINVAL);
@@ -295,7 +320,9 @@ struct FakeTerminal {
   // SIGTSTP with its default action stops the run, and the shell takes the
   // terminal; refused, nothing happens. The ending signals are only noted:
   // the run would end here.
+  static inline sigset_t mask_at_raise{};
   static int raise(int signal_number) noexcept {
+    mask_at_raise = mask;
     const bool default_action = actions[signal_number].sa_handler == SIG_DFL;
     raised.push_back({signal_number, default_action});
     if (signal_number == SIGTSTP && default_action && !stop_refused) foreground = false;
@@ -433,7 +460,7 @@ TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
   FakeTerminal::reset();
   FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
   FakeTerminal::stop_refused = c.stop_refused;
-  EXPECT_EQ(posix::getch(FakeTerminal::calls()), c.code);
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), c.code);
   EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
   EXPECT_EQ(FakeTerminal::raised, c.raised);
   EXPECT_EQ(left_over(), c.left_over);
@@ -452,7 +479,7 @@ TEST(KeyGapThroughTheCalls, AnInterruptionLeavesOnlyTheRestOfTheGap) {
   static_assert(FakeTerminal::kSignalAfterMilliseconds == 20);
   FakeTerminal::reset();
   FakeTerminal::input = {typed(kEscape), fg(), fg(), fg(), silence(), typed('x')};
-  EXPECT_EQ(posix::getch(FakeTerminal::calls()), kEscape);
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), kEscape);
   EXPECT_EQ(FakeTerminal::poll_timeouts, (std::vector<int>{50, 30, 10, 0}));
   EXPECT_EQ(left_over(), "x");
 }
@@ -527,13 +554,195 @@ TEST(ModeCallsThatFail, InterruptedAreRetriedRefusedAreLeft) {
     FakeTerminal::get_mode_errors = c.get_mode_errors;
     FakeTerminal::set_mode_errors = c.set_mode_errors;
     FakeTerminal::refuses_every_mode = c.refuses_every_mode;
-    EXPECT_EQ(posix::getch(FakeTerminal::calls()), c.code);
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), c.code);
     EXPECT_EQ(FakeTerminal::modes_at_reads, c.modes_at_reads);
     EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
     EXPECT_EQ(FakeTerminal::set_mode_attempts, c.set_mode_attempts);
     EXPECT_EQ(left_over(), c.left_over);
     EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
     expect_dispositions_as_before();
+  }
+}
+
+// Every other signal whose default action ends the process, the real-time
+// ones at both ends of their range included: the mode goes back, the
+// signal is raised again with its default action in place, which ends the
+// run, and every other caught signal is held off meanwhile.
+TEST(EndingSignalsThroughTheCalls, GiveTheModeBackThenEndTheRun) {
+  const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,     SIGPOLL, SIGPWR,
+                         SIGXCPU, SIGXFSZ, SIGSEGV,  SIGBUS,    SIGFPE,      SIGILL,  SIGABRT,
+                         SIGSYS,  SIGTRAP, SIGRTMIN, SIGRTMAX,  SIGRTMIN + 1};
+  for (const int signal_number : signals) {
+    SCOPED_TRACE(sigabbrev_np(signal_number) != nullptr ? sigabbrev_np(signal_number) : "real-time");
+    FakeTerminal::reset();
+    FakeTerminal::input = {sent(signal_number), typed('x')};
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), 'x');
+    EXPECT_EQ(FakeTerminal::raised, (std::vector<Raised>{{signal_number, true}}));
+    EXPECT_EQ(FakeTerminal::modes_set, "WF");
+    EXPECT_EQ(sigismember(&FakeTerminal::mask_at_raise, SIGTERM), 1);
+    EXPECT_EQ(sigismember(&FakeTerminal::mask_at_raise, SIGRTMAX), 1);
+    EXPECT_EQ(sigismember(&FakeTerminal::mask_at_raise, SIGSEGV), 1);
+    EXPECT_EQ(FakeTerminal::actions[signal_number].sa_handler, SIG_DFL) << "not put back";
+    expect_dispositions_as_before();
+  }
+}
+
+// A handler found on one of those (a sanitizer's report of a fault, a
+// timer's own handler) stays in charge during the wait, and an ignored one
+// stays ignored.
+TEST(EndingSignalsThroughTheCalls, AHandlerOrIgnoreFoundStaysInPlace) {
+  static int handled = 0;
+  handled = 0;
+  struct Found {
+    int signal_number;
+    void (*handler)(int);
+  };
+  const Found found[] = {{SIGSEGV, [](int) { ++handled; }}, {SIGALRM, [](int) { ++handled; }}, {SIGUSR1, SIG_IGN}};
+  FakeTerminal::reset();
+  for (const Found& f : found) FakeTerminal::actions[f.signal_number].sa_handler = f.handler;
+  FakeTerminal::input = {sent(SIGSEGV), sent(SIGALRM), sent(SIGUSR1), typed('x')};
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), 'x');
+  EXPECT_EQ(handled, 2);
+  EXPECT_TRUE(FakeTerminal::raised.empty());
+  EXPECT_EQ(FakeTerminal::modes_set, "WF");
+  for (const Found& f : found) EXPECT_EQ(FakeTerminal::actions[f.signal_number].sa_handler, f.handler);
+}
+
+// Bracketed paste goes on with the key-wait mode and off with the mode
+// found, on the display when handle 0 is the controlling terminal, around stops
+// and continues too ('h' on, 'l' off among the modes set). A terminal on
+// handle 0 that is not the run's controlling one (setsid, < /dev/pts/N)
+// has no foreground group to ask for: the key-wait mode is taken all the
+// same.
+TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
+  const int display = FakeTerminal::kDisplay;
+  const struct {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    int display;
+    bool controlling;
+    const char* modes_set;
+  } cases[] = {
+      {"key", {typed('x')}, display, true, "WhlF"},
+      {"paste_is_one_key", typed_text("\x1b[200~a\rb\r\x1b[201~"), display, true, "WhlF"},
+      {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, display, true, "WhlFWhlF"},
+      {"terminated", {sent(SIGTERM), typed('x')}, display, true, "WhlF"},
+      {"alarm", {sent(SIGALRM), typed('x')}, display, true, "WhlF"},
+      // The shell took the terminal while the run was stopped: its mode and
+      // its own paste setting are left alone.
+      {"sigstop_shell_mode_then_bg_then_fg",
+       {sigstop(), shell_mode(), bg(), fg(), typed('x')},
+       display,
+       true,
+       "WhWhlF"},
+      {"no_display", {typed('x')}, -1, true, "WF"},
+      {"not_the_controlling_terminal", {typed('x')}, display, false, "WF"},
+      {"not_the_controlling_terminal_terminated", {sent(SIGTERM), typed('x')}, display, false, "WF"},
+      {"not_the_controlling_terminal_stopped", {sent(SIGTSTP), typed('x')}, display, false, "WFWF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal::reset();
+    FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
+    FakeTerminal::controlling = c.controlling;
+    (void)posix::getch(FakeTerminal::calls(), c.display);
+    EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
+    EXPECT_EQ(left_over(), "");
+    EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
+    expect_dispositions_as_before();
+  }
+}
+
+// The screen's side of the calls for clrscr: the controlling terminal on
+// the display's descriptor, and handle 1 that is that terminal or not. The
+// drain stops a background run until `fg`, or returns at once as it does
+// when SIGTTOU is ignored or blocked, or fails as for an orphaned group.
+struct FakeScreen {
+  static constexpr pid_t kOwnGroup = 100;
+  static constexpr pid_t kShellGroup = 200;
+  static constexpr int kDisplay = 7;
+  enum Drain { kStopsUntilFg, kReturnsAtOnce, kFailsOrphaned };
+
+  static inline bool foreground = true;
+  static inline bool output_on_terminal = true;
+  static inline Drain drain_kind = kStopsUntilFg;
+  static inline int drains = 0;
+  static inline std::string written;
+
+  static pid_t terminal_group(int fd) noexcept {
+    if (fd != kDisplay && !(fd == STDOUT_FILENO && output_on_terminal)) return FakeTerminal::fail(ENOTTY);
+    return foreground ? kOwnGroup : kShellGroup;
+  }
+  static pid_t own_group() noexcept { return kOwnGroup; }
+  static int drain(int fd) {
+    ++drains;
+    if (fd != kDisplay) return FakeTerminal::fail(EBADF);
+    if (drain_kind == kFailsOrphaned) return FakeTerminal::fail(EIO);
+    if (drain_kind == kStopsUntilFg) foreground = true;
+    return 0;
+  }
+  static ssize_t write(int fd, const void* bytes, std::size_t count) {
+    if (fd != kDisplay) return FakeTerminal::fail(EBADF);
+    written.append(static_cast<const char*>(bytes), count);
+    return static_cast<ssize_t>(count);
+  }
+  static ssize_t no_read(int, void*, std::size_t) { return FakeTerminal::unexpected("read"); }
+  static int no_poll(pollfd*, nfds_t, int) { return FakeTerminal::unexpected("poll"); }
+
+  static const posix::TerminalCalls& calls() {
+    static constexpr posix::TerminalCalls fake{
+        {no_read, write, no_poll},
+        nullptr,
+        nullptr,
+        drain,
+        terminal_group,
+        own_group,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return fake;
+  }
+};
+
+// In the foreground the screen is cleared at once. In the background it is
+// cleared only once the run is in the foreground: after the stop the drain
+// makes, when the output is on the terminal; never when the output is
+// elsewhere (and the run does not stop for it), nor when the drain returns
+// with the run still in the background (SIGTTOU ignored or blocked), nor
+// when no shell can bring the run back.
+TEST(ClearThroughTheCalls, OnlyInTheForeground) {
+  const struct {
+    const char* name;
+    int display;
+    bool foreground;
+    bool output_on_terminal;
+    FakeScreen::Drain drain;
+    bool cleared;
+    int drains;
+  } cases[] = {
+      {"foreground", FakeScreen::kDisplay, true, true, FakeScreen::kStopsUntilFg, true, 0},
+      {"foreground_output_elsewhere", FakeScreen::kDisplay, true, false, FakeScreen::kStopsUntilFg, true, 0},
+      {"background_stopped_then_fg", FakeScreen::kDisplay, false, true, FakeScreen::kStopsUntilFg, true, 1},
+      {"background_output_elsewhere", FakeScreen::kDisplay, false, false, FakeScreen::kStopsUntilFg, false, 0},
+      {"background_ttou_ignored_or_blocked", FakeScreen::kDisplay, false, true, FakeScreen::kReturnsAtOnce, false, 1},
+      {"background_orphaned", FakeScreen::kDisplay, false, true, FakeScreen::kFailsOrphaned, false, 1},
+      {"no_display", -1, true, true, FakeScreen::kStopsUntilFg, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeScreen::foreground = c.foreground;
+    FakeScreen::output_on_terminal = c.output_on_terminal;
+    FakeScreen::drain_kind = c.drain;
+    FakeScreen::drains = 0;
+    FakeScreen::written.clear();
+    posix::clrscr(FakeScreen::calls(), c.display);
+    EXPECT_EQ(FakeScreen::written, c.cleared ? "\x1b[H\x1b[2J" : "");
+    EXPECT_EQ(FakeScreen::drains, c.drains);
   }
 }
 

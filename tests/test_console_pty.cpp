@@ -3,6 +3,7 @@
 // wait, and the terminal's mode after every way out.
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "support/dialogue_texts.hpp"
 #include "support/key_case.hpp"
+#include "support/pipe.hpp"
 #include "support/pty_session.hpp"
 #include "support/run_program.hpp"
 #include "support/screen_model.hpp"
@@ -24,6 +26,7 @@ namespace {
 using tempconv::testing::KeyCase;
 using tempconv::testing::kFirstPrompt;
 using tempconv::testing::kSecondPrompt;
+using tempconv::testing::Pipe;
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
 using tempconv::testing::kPtyColumns;
@@ -38,6 +41,9 @@ using tempconv::testing::visible;
 using Lines = std::vector<std::string>;
 
 const std::string kClear = "\x1b[H\x1b[2J";
+// Bracketed paste on for the key wait and off again after it.
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
 
 bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 
@@ -303,13 +309,33 @@ TEST(ConsoleOnTerminal, OverflowEndsWithTheModeAsItWas) {
   expect_terminal_given_back(session);
 }
 
+// A signal's name for a test's name: its abbreviation, or its place in
+// the real-time range, which the C library sets at run time.
+std::string signal_name(int signal_number) {
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) {
+    return "RTMIN_plus_" + std::to_string(signal_number - SIGRTMIN);
+  }
+  return sigabbrev_np(signal_number);
+}
+
 class SignalDuringTheWait : public ::testing::TestWithParam<int> {};
 
-// Killed, hung up or quit while it waits for the key: the terminal gets its
-// mode back and the process still ends by that very signal.
+// Killed, hung up or quit while it waits for the key, or sent any other
+// signal whose default action ends the process (a timer's, a user's, a
+// fault's, a real-time one): the terminal gets its mode back, bracketed
+// paste goes off, and the process still ends by that very signal. (The
+// sanitizer runtime is told to leave the faults alone, as a plain build
+// does; its own handlers stay in charge otherwise. The real-time range is
+// this test's C library's, and the program's may start later: musl keeps
+// one more for itself than glibc, so the lowest tried is SIGRTMIN + 1; and
+// the emulator of the cross builds keeps the top of the range for itself
+// (kill refuses SIGRTMAX and SIGRTMAX - 1 there). The calls' tests take
+// both ends of the range.)
 TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
   const int signal_number = GetParam();
-  PtySession session;
+  PtyOptions options;
+  options.extra_env = {"ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+  PtySession session(options);
   answer_and_reach_key_wait(session, "100\r", "1\r");
   session.send_signal(signal_number);
   const PtyEnd end = session.finish();
@@ -317,10 +343,96 @@ TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
   EXPECT_EQ(end.signal, signal_number);
   EXPECT_EQ(end.status, -1);
   expect_terminal_given_back(session);
+  EXPECT_FALSE(screen_after(session.transcript()).bracketed_paste()) << visible(session.transcript());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWait, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT),
-                         [](const auto& case_info) { return std::string(sigabbrev_np(case_info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWait,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGPOLL, SIGPWR, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                           SIGABRT, SIGSYS, SIGTRAP, SIGRTMIN + 1, SIGRTMIN + 10),
+                         [](const auto& case_info) { return signal_name(case_info.param); });
+
+// What a terminal does with a paste: wraps it in ESC [ 200 ~ and
+// ESC [ 201 ~ while the program has bracketed paste on, and sends it bare
+// otherwise.
+void paste(PtySession& session, const std::string& text) {
+  const bool bracketed = screen_after(session.transcript()).bracketed_paste();
+  session.send(bracketed ? "\x1b[200~" + text + "\x1b[201~" : text);
+}
+
+// A paste of several lines during the key wait is one key: the wait ends,
+// the normal end follows and none of it is left for the shell to run.
+// Bracketed paste is on only during the wait, so the prompts before it take
+// a paste as typed lines.
+TEST(ConsoleOnTerminal, PasteDuringTheWaitIsOneKeyAndLeavesNothing) {
+  PtySession session;
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  ASSERT_TRUE(session.wait_for_output("Faranheit=212" + kPasteOn)) << visible(session.transcript());
+  const std::size_t switched_on = session.transcript().find(kPasteOn);
+  paste(session, "echo PASTED-ONE\recho PASTED-TWO\r");
+  const PtyEnd end = session.finish();
+  ASSERT_FALSE(end.timed_out);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(visible(session.transcript().substr(switched_on)), visible(kPasteOn + kPasteOff)) << "echoed or shown";
+  const Screen screen = screen_after(session.transcript());
+  EXPECT_EQ(screen.lines(), (Lines{"Enter the temperature=100", "Choose a value 1 or 2=1", "Faranheit=212"}));
+  EXPECT_FALSE(screen.bracketed_paste());
+  EXPECT_EQ(visible(screen.not_understood()), "");
+  expect_terminal_given_back(session);
+}
+
+// The program on a terminal that is not its controlling one: started in a
+// session of its own (setsid), with the terminal only as its handles. The
+// key wait still takes one key without echo and without Enter, and gives
+// the mode back on a key and on a signal alike. With no controlling
+// terminal there is no screen to clear and no bracketed paste to switch.
+class NotTheControllingTerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(NotTheControllingTerminal, KeyWaitTakesOneKeyWithoutEcho) {
+  const int signal_number = GetParam();
+  Pipe pid_report;
+  PtySession session([&]() -> int {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setsid() < 0) _exit(97);
+      const char* program = tempconv::testing::program_path();
+      ::execl(program, program, static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    if (child < 0 || ::write(pid_report.write_end, &child, sizeof child) != sizeof child) return 96;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      ::raise(WTERMSIG(status));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 95;
+  });
+  answer_and_reach_key_wait(session, "100\r", "1\r");
+  // The result is written before the wait begins.
+  ASSERT_TRUE(session.wait_for_output("Faranheit=212"));
+  const std::size_t waiting = session.transcript().size();
+  if (signal_number == 0) {
+    session.send("x");
+  } else {
+    pid_t program = -1;
+    ASSERT_EQ(::read(pid_report.read_end, &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    ASSERT_EQ(::kill(program, signal_number), 0);
+  }
+  const PtyEnd end = session.finish();
+  ASSERT_FALSE(end.timed_out) << "the key needed Enter";
+  EXPECT_EQ(end.signal, signal_number);
+  EXPECT_EQ(end.status, signal_number == 0 ? 0 : -1);
+  EXPECT_EQ(visible(session.transcript().substr(waiting)), "") << "echoed";
+  EXPECT_EQ(visible(session.transcript()), visible(kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"));
+  expect_terminal_given_back(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, NotTheControllingTerminal, ::testing::Values(0, SIGTERM, SIGUSR1),
+                         [](const auto& case_info) {
+                           return case_info.param == 0 ? std::string("key") : signal_name(case_info.param);
+                         });
 
 // Started with hang-ups ignored (nohup): they stay ignored during the wait.
 TEST(ConsoleOnTerminal, IgnoredHangupStaysIgnoredDuringTheWait) {
@@ -349,7 +461,7 @@ TEST(ConsoleOnTerminal, OutputToAFileStillClearsTheTerminal) {
   ASSERT_TRUE(session.wait_for_mode(in_key_wait));
   session.send("x");
   EXPECT_EQ(session.finish().status, 0);
-  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n"));
+  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n" + kPasteOn + kPasteOff));
   EXPECT_EQ(visible(tempconv::testing::read_file(*options.stdout_file)),
             visible(kFirstPrompt + kSecondPrompt + "Faranheit=212"));
   expect_terminal_given_back(session);
@@ -376,7 +488,7 @@ TEST(ConsoleOnTerminal, TerminalWithoutTermIsCleared) {
   session.send("x");
   EXPECT_EQ(session.finish().status, 0);
   EXPECT_EQ(visible(session.transcript()),
-            visible(kClear + kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"));
+            visible(kClear + kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212" + kPasteOn + kPasteOff));
 }
 
 // No terminal at all (a job, CI): the clear does nothing and fails nothing,

@@ -8,6 +8,8 @@
 //   tempconv              clears the window, prompts appear at its top-left
 //   tempconv > out.txt    clears the window; out.txt holds no clearing byte
 //   tempconv &            stops before the clear until `fg`, then clears
+//   tempconv > out &      (or with SIGTTOU ignored) in the background: leaves
+//                         the screen alone, does not stop for it
 //   (no terminal: CI, a daemon, setsid)   clrscr does nothing
 //   TERM=dumb tempconv    clrscr does nothing (such a terminal cannot erase)
 //
@@ -17,14 +19,16 @@
 // getch takes one key from handle 0 at the system level, past whatever cin
 // holds; bytes that came from the terminal in one block with cin's last
 // line (typed ahead under a shell's line editor) are the first keys. On a
-// terminal it switches, for the wait only, to a mode without echo, line
-// editing or signal keys, and puts the mode found back on every way out:
-// its return, and SIGHUP, SIGINT, SIGQUIT or SIGTERM arriving during the
-// wait (then the process ends by that signal as it would have). Job
-// control works as in full-screen programs: SIGTSTP gives the mode back and
-// stops; SIGCONT (after any stop) takes the key-wait mode again when the
-// run is back in the foreground. The mode is never changed from the
-// background, so a stopped run that is killed ends at once.
+// terminal (the controlling one or any other) it switches, for the wait
+// only, to a mode without echo, line editing or signal keys, with
+// bracketed paste on the controlling terminal, and puts the mode found back
+// on every way out: its return, and any signal arriving during the wait
+// whose default action ends the process (then the process ends by that
+// signal as it would have). Job control works as in full-screen programs:
+// SIGTSTP gives the mode back and stops; SIGCONT (after any stop) takes the
+// key-wait mode again when the run is back in the foreground. The mode is
+// never changed from the background, so a stopped run that is killed ends
+// at once.
 #pragma once
 
 namespace tempconv::console {

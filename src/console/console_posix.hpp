@@ -18,6 +18,8 @@
 #include <termios.h>
 #include <time.h>
 
+#include <cstddef>
+
 #include "streams/streams.hpp"
 #include "sys/sys_io.hpp"
 
@@ -27,7 +29,8 @@ namespace tempconv::console::posix {
 // calls) say that they never throw: the cleanup on the way out of a call
 // that could throw would bring the C++ library's unwinder into the
 // program. The others are cancellation points, which C libraries declare
-// as possibly throwing.
+// as possibly throwing; the one of them made under a mask (the write of the
+// bracketed-paste switch) runs where no cleanup is due.
 struct TerminalCalls {
   sys::Calls io;                                                           // read, write, poll
   int (*get_mode)(int fd, struct termios* mode) noexcept;                  // tcgetattr
@@ -48,12 +51,26 @@ struct TerminalCalls {
 // The real terminal: the C library's calls (terminal_calls_posix.cpp).
 extern const TerminalCalls kRealTerminal;
 
+// Whether `fd` is this run's controlling terminal: the one terminal whose
+// foreground group tcgetpgrp tells (any other, a file or a closed handle
+// it refuses). A descriptor opened on /dev/tty shows the device of
+// /dev/tty itself to fstat, so comparing devices would not tell.
+bool is_controlling_terminal(const TerminalCalls& calls, int fd);
+
+// The controlling terminal that set_up opened (screen_posix.cpp), or -1.
+int display_descriptor();
+
+// clrscr through `calls`, on the controlling terminal `display` (or -1).
+void clrscr(const TerminalCalls& calls, int display);
+
 // getch through `calls`: one key from handle 0 in the key-wait mode, or
 // its next byte when handle 0 is no terminal. Handle 0 is read through
 // `keyboard`: the bytes it keeps come first and are within any gap (the
 // program's is cin's device). Without one, through a device of its own
-// over calls.io that keeps nothing.
-int getch(const TerminalCalls& calls, streams::InputDevice& keyboard);
-int getch(const TerminalCalls& calls);
+// over calls.io that keeps nothing. `display` is the controlling terminal
+// (or -1); bracketed paste is switched on it during the wait when handle 0
+// is that terminal.
+int getch(const TerminalCalls& calls, streams::InputDevice& keyboard, int display = -1);
+int getch(const TerminalCalls& calls, int display = -1);
 
 }  // namespace tempconv::console::posix

@@ -11,30 +11,52 @@ namespace tempconv::console::posix {
 
 namespace {
 
-// Caught during the key wait: the signals whose default action ends the
-// process and that can reach it while it waits (a closed window, SIGHUP;
-// kill and shutdown, SIGTERM; Ctrl-\ or Ctrl-C typed elsewhere or sent by
-// kill), then job control: a stop asked for (kill -TSTP; Ctrl-Z is an
-// ordinary key during the wait) and the continue after any stop, SIGSTOP
-// included.
-constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
-// Its length from its type (<iterator>'s std::size needs the C++ library,
-// which the static musl build goes without).
-template <class T, std::size_t N>
-constexpr std::size_t count_of(const T (&)[N]) {
-  return N;
-}
-constexpr std::size_t kCaughtSignalCount = count_of(kCaughtSignals);
+// Caught during the key wait whatever handler the run has put there (an
+// ignored one stays ignored): the signals that most often end a run while
+// it waits (a closed window, SIGHUP; kill and shutdown, SIGTERM; Ctrl-\ or
+// Ctrl-C typed elsewhere or sent by kill), then job control: a stop asked
+// for (kill -TSTP; Ctrl-Z is an ordinary key during the wait) and the
+// continue after any stop, SIGSTOP included.
+constexpr int kAlwaysCaught[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
 
-// Their dispositions from before the wait, put back after it, the catchers
-// in place during it, and the calls they make.
+// Caught only while their default action is in place, since that action
+// ends the process: a handler found there (a sanitizer's report of a
+// fault) stays in charge. The faults among them end the run here only when
+// raised by kill or abort; a real fault repeats its instruction after the
+// handler and ends the run by its default action with the mode back. The
+// real-time signals join them from the range the C library reports at run
+// time (it keeps the first few for itself). SIGPIPE is not here: it is
+// ignored for the whole run. Not every system has SIGPWR and SIGSTKFLT.
+constexpr int kCaughtAtDefault[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGXCPU, SIGXFSZ,
+    SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGSYS,  SIGTRAP,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Their dispositions from before the wait by signal number, put back after
+// it, the catchers in place during it, and the calls they make.
 struct SavedActions {
   const TerminalCalls* calls;
-  struct sigaction action[kCaughtSignalCount];
-  bool replaced[kCaughtSignalCount];
+  struct sigaction action[NSIG];
+  bool replaced[NSIG];
   struct sigaction stop_catcher;
 };
 SavedActions saved_actions{};
+
+// Every signal the wait may catch, for the masks.
+sigset_t every_caught_signal() {
+  sigset_t caught;
+  sigemptyset(&caught);
+  for (const int signal_number : kAlwaysCaught) sigaddset(&caught, signal_number);
+  for (const int signal_number : kCaughtAtDefault) sigaddset(&caught, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) sigaddset(&caught, signal_number);
+  return caught;
+}
 
 // From here on the code runs in signal handlers: besides the mode's own
 // calls it makes only sigprocmask, sigaction and raise, all
@@ -102,7 +124,7 @@ bool is_ignored(const struct sigaction& action) {
 // SA_RESTART: a read interrupted by a stop and continue goes on by itself
 // (read_some would make it again after EINTR anyway; poll in a key's gap
 // is never restarted, whatever the flag). The other catchers end the run.
-struct sigaction catcher_for(int signal_number) {
+struct sigaction catcher_for(int signal_number, const sigset_t& caught) {
   struct sigaction catcher {};
   if (signal_number == SIGTSTP) {
     catcher.sa_handler = stop_by_signal;
@@ -112,40 +134,55 @@ struct sigaction catcher_for(int signal_number) {
     catcher.sa_handler = end_by_signal;
   }
   catcher.sa_flags = signal_number == SIGTSTP || signal_number == SIGCONT ? SA_RESTART : 0;
-  sigemptyset(&catcher.sa_mask);
-  for (const int caught : kCaughtSignals) sigaddset(&catcher.sa_mask, caught);
+  catcher.sa_mask = caught;
   return catcher;
+}
+
+bool is_default(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+// The catcher in place of `signal_number`'s disposition, which is kept,
+// unless that is one to be left alone.
+void catch_signal(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& caught) {
+  saved_actions.replaced[signal_number] = false;
+  struct sigaction& found = saved_actions.action[signal_number];
+  if (calls.set_action(signal_number, nullptr, &found) != 0) return;
+  if (is_ignored(found) || (only_at_default && !is_default(found))) return;
+  const struct sigaction catcher = catcher_for(signal_number, caught);
+  saved_actions.replaced[signal_number] = calls.set_action(signal_number, &catcher, nullptr) == 0;
 }
 
 }  // namespace
 
 void catch_signals(const TerminalCalls& calls) noexcept {
+  const sigset_t caught = every_caught_signal();
   saved_actions.calls = &calls;
-  saved_actions.stop_catcher = catcher_for(SIGTSTP);
-  for (std::size_t i = 0; i < kCaughtSignalCount; ++i) {
-    saved_actions.replaced[i] = false;
-    if (calls.set_action(kCaughtSignals[i], nullptr, &saved_actions.action[i]) != 0) continue;
-    if (is_ignored(saved_actions.action[i])) continue;
-    const struct sigaction catcher = catcher_for(kCaughtSignals[i]);
-    saved_actions.replaced[i] = calls.set_action(kCaughtSignals[i], &catcher, nullptr) == 0;
+  saved_actions.stop_catcher = catcher_for(SIGTSTP, caught);
+  for (const int signal_number : kAlwaysCaught) catch_signal(calls, signal_number, false, caught);
+  for (const int signal_number : kCaughtAtDefault) catch_signal(calls, signal_number, true, caught);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    catch_signal(calls, signal_number, true, caught);
   }
 }
 
 void release_signals() noexcept {
-  for (std::size_t i = 0; i < kCaughtSignalCount; ++i) {
-    if (!saved_actions.replaced[i]) continue;
-    (void)saved_actions.calls->set_action(kCaughtSignals[i], &saved_actions.action[i], nullptr);
-    saved_actions.replaced[i] = false;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!saved_actions.replaced[signal_number]) continue;
+    (void)saved_actions.calls->set_action(signal_number, &saved_actions.action[signal_number], nullptr);
+    saved_actions.replaced[signal_number] = false;
   }
 }
 
-HoldingOffCaughtSignals::HoldingOffCaughtSignals(const TerminalCalls& calls) noexcept : calls_(calls) {
-  sigset_t caught;
-  sigemptyset(&caught);
-  for (const int signal_number : kCaughtSignals) sigaddset(&caught, signal_number);
-  (void)calls_.set_mask(SIG_BLOCK, &caught, &previous_);
+sigset_t hold_off_caught_signals(const TerminalCalls& calls) noexcept {
+  const sigset_t caught = every_caught_signal();
+  sigset_t previous;
+  (void)calls.set_mask(SIG_BLOCK, &caught, &previous);
+  return previous;
 }
 
-HoldingOffCaughtSignals::~HoldingOffCaughtSignals() { (void)calls_.set_mask(SIG_SETMASK, &previous_, nullptr); }
+void let_caught_signals_in(const TerminalCalls& calls, const sigset_t& previous) noexcept {
+  (void)calls.set_mask(SIG_SETMASK, &previous, nullptr);
+}
 
 }  // namespace tempconv::console::posix

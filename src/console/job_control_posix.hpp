@@ -3,6 +3,10 @@
 // full-screen programs:
 //   SIGHUP, SIGINT, SIGQUIT, SIGTERM  the mode given back, then the signal's
 //                                     default action (the process ends by it)
+//   every other signal whose default  the same, when that default is in place
+//   action ends the process (SIGUSR1, (a handler found there is left alone);
+//   SIGALRM, SIGSEGV, SIGABRT, the    the status the parent sees is the one
+//   real-time ones...)                the signal would have given anyway
 //   SIGTSTP                           the mode given back, then the stop; once
 //                                     continued, the key-wait mode again
 //   SIGCONT (after any stop)          in the foreground (`fg`) the key-wait
@@ -27,16 +31,10 @@ void release_signals() noexcept;
 
 // The caught signals held off while the handlers and the mode change
 // together; one that arrives meanwhile is handled once they agree again.
-class HoldingOffCaughtSignals {
- public:
-  explicit HoldingOffCaughtSignals(const TerminalCalls& calls) noexcept;
-  ~HoldingOffCaughtSignals();
-  HoldingOffCaughtSignals(const HoldingOffCaughtSignals&) = delete;
-  HoldingOffCaughtSignals& operator=(const HoldingOffCaughtSignals&) = delete;
-
- private:
-  const TerminalCalls& calls_;
-  sigset_t previous_;
-};
+// A pair of calls, not an object: what runs between them may write, and
+// the cleanup of an object around a call that may throw would bring the
+// C++ library's unwinder into the program.
+sigset_t hold_off_caught_signals(const TerminalCalls& calls) noexcept;
+void let_caught_signals_in(const TerminalCalls& calls, const sigset_t& previous) noexcept;
 
 }  // namespace tempconv::console::posix

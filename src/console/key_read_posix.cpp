@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,44 +60,50 @@ int read_byte_within_gap(const TerminalCalls& calls, streams::InputDevice& keybo
   }
 }
 
-// One key from the terminal on handle 0, in the key-wait mode.
-int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, const struct termios& found) {
-  {
-    const HoldingOffCaughtSignals held(calls);
-    remember_modes(calls, found);
-    catch_signals(calls);
-    take_key_wait_mode();
-  }
+// One key from the terminal on handle 0, in the key-wait mode, with
+// bracketed paste on the controlling terminal when that is the one on
+// handle 0 (the switch is the terminal's business, never standard
+// output's; a terminal that declares itself dumb has no display).
+int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, const struct termios& found, int display) {
+  const int paste = display >= 0 && is_controlling_terminal(calls, STDIN_FILENO) ? display : -1;
+  sigset_t previous = hold_off_caught_signals(calls);
+  remember_modes(calls, found, paste);
+  catch_signals(calls);
+  take_key_wait_mode();
+  let_caught_signals_in(calls, previous);
   const int first = read_byte(keyboard);
   const int key =
       first < 0 ? -1 : finish_key(first, [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
-  const HoldingOffCaughtSignals held(calls);
+  previous = hold_off_caught_signals(calls);
   give_back_mode();
   release_signals();
+  let_caught_signals_in(calls, previous);
   return key;
 }
 
 // Inline into both getch functions: the program's one asks the real
 // terminal on every run, terminal or not.
-inline int key_or_byte(const TerminalCalls& calls, streams::InputDevice& keyboard) {
+inline int key_or_byte(const TerminalCalls& calls, streams::InputDevice& keyboard, int display) {
   struct termios found {};
   if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(keyboard);
-  return wait_for_key(calls, keyboard, found);
+  return wait_for_key(calls, keyboard, found, display);
 }
 
 }  // namespace
 
-int getch(const TerminalCalls& calls, streams::InputDevice& keyboard) { return key_or_byte(calls, keyboard); }
+int getch(const TerminalCalls& calls, streams::InputDevice& keyboard, int display) {
+  return key_or_byte(calls, keyboard, display);
+}
 
-int getch(const TerminalCalls& calls) {
+int getch(const TerminalCalls& calls, int display) {
   streams::InputDevice keyboard(STDIN_FILENO, calls.io);
-  return key_or_byte(calls, keyboard);
+  return key_or_byte(calls, keyboard, display);
 }
 
 }  // namespace posix
 
 // Handle 0 through cin's device: bytes typed ahead that came in one block
 // with the line cin was handed are kept there, and are the first keys.
-int getch() { return posix::key_or_byte(posix::kRealTerminal, streams::cin.device()); }
+int getch() { return posix::key_or_byte(posix::kRealTerminal, streams::cin.device(), posix::display_descriptor()); }
 
 }  // namespace tempconv::console

@@ -37,12 +37,16 @@ int open_terminal(const posix::TerminalCalls& calls) {
   return moved;
 }
 
-// A run started in the background (tempconv &) must not wipe the screen the
-// shell is using. tcdrain from a background process group stops it with
-// SIGTTOU, as the terminal stops any background job that touches it, until
-// `fg` puts it in the foreground; there it returns at once, nothing having
-// been written yet. False when the terminal will never be this run's: a
-// background group that no shell can bring back (EIO).
+// Whether this run's process group is the terminal's foreground group.
+bool in_foreground_of(const posix::TerminalCalls& calls, int fd) {
+  return calls.terminal_group(fd) == calls.own_group();
+}
+
+// tcdrain from a background process group stops it with SIGTTOU, as the
+// terminal stops any background job that touches it, until `fg` puts it in
+// the foreground; there it returns at once, nothing having been written
+// yet. False when the terminal will never be this run's: a background
+// group that no shell can bring back (EIO).
 bool wait_until_in_foreground(const posix::TerminalCalls& calls, int fd) {
   for (;;) {
     if (calls.drain(fd) == 0) return true;
@@ -50,20 +54,42 @@ bool wait_until_in_foreground(const posix::TerminalCalls& calls, int fd) {
   }
 }
 
+// A run in the background (tempconv &) must not wipe the screen the shell
+// is using. Its output on the terminal: it stops until `fg` and then
+// clears, so that the prompts appear on a clean screen. Its output
+// elsewhere (a file, a pipe): the screen is left alone and the run goes on.
+// The process group is asked again after the drain, since a run with
+// SIGTTOU ignored or blocked is not stopped by it and is still in the
+// background.
+bool may_clear(const posix::TerminalCalls& calls, int fd) {
+  if (in_foreground_of(calls, fd)) return true;
+  if (!posix::is_controlling_terminal(calls, STDOUT_FILENO)) return false;
+  return wait_until_in_foreground(calls, fd) && in_foreground_of(calls, fd);
+}
+
 }  // namespace
+
+namespace posix {
+
+bool is_controlling_terminal(const TerminalCalls& calls, int fd) { return calls.terminal_group(fd) >= 0; }
+
+int display_descriptor() { return display.fd; }
+
+void clrscr(const TerminalCalls& calls, int fd) {
+  if (fd < 0 || !may_clear(calls, fd)) return;
+  // Cursor home, then erase the whole display; both leave the attribute
+  // alone, so the blanks take the one in force.
+  static constexpr char kClear[] = "\x1b[H\x1b[2J";
+  (void)sys::write_all(calls.io, fd, kClear, sizeof kClear - 1);
+}
+
+}  // namespace posix
 
 void set_up() {
   if (declares_itself_dumb(std::getenv("TERM"))) return;
   display.fd = open_terminal(posix::kRealTerminal);
 }
 
-void clrscr() {
-  const posix::TerminalCalls& calls = posix::kRealTerminal;
-  if (display.fd < 0 || !wait_until_in_foreground(calls, display.fd)) return;
-  // Cursor home, then erase the whole display; both leave the attribute
-  // alone, so the blanks take the one in force.
-  static constexpr char kClear[] = "\x1b[H\x1b[2J";
-  (void)sys::write_all(calls.io, display.fd, kClear, sizeof kClear - 1);
-}
+void clrscr() { posix::clrscr(posix::kRealTerminal, display.fd); }
 
 }  // namespace tempconv::console

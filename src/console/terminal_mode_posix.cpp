@@ -1,6 +1,7 @@
 #include "console/terminal_mode_posix.hpp"
 
 #include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +15,12 @@ namespace {
 // because of this program. `changed` is set before the key-wait mode goes
 // in and cleared once the found mode is back, so giving it back twice (a
 // signal during the normal restore) does no harm.
+// `paste` is the descriptor the bracketed-paste switches go to, or -1.
 struct KeyWait {
   const TerminalCalls* calls;
   struct termios found;
   struct termios waiting;
+  int paste;
   volatile sig_atomic_t changed;
 };
 KeyWait key_wait{};
@@ -34,23 +37,42 @@ bool same_settings(const struct termios& a, const struct termios& b) {
 
 // A terminal mode change from a background process group stops it with
 // SIGTTOU. Held off, the change never stops the process; each caller
-// decides first whether the terminal is its to change.
-class HoldingOffTtou {
- public:
-  explicit HoldingOffTtou(const TerminalCalls& calls) : calls_(calls) {
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    (void)calls_.set_mask(SIG_BLOCK, &ttou, &previous_);
-  }
-  ~HoldingOffTtou() { (void)calls_.set_mask(SIG_SETMASK, &previous_, nullptr); }
-  HoldingOffTtou(const HoldingOffTtou&) = delete;
-  HoldingOffTtou& operator=(const HoldingOffTtou&) = delete;
+// decides first whether the terminal is its to change. By hand, not by an
+// object's destructor: the paste switch within is a write, which C
+// libraries declare as possibly throwing, and the cleanup around it would
+// bring the C++ library's unwinder into the program.
+sigset_t hold_off_ttou() {
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t previous;
+  (void)key_wait.calls->set_mask(SIG_BLOCK, &ttou, &previous);
+  return previous;
+}
 
- private:
-  const TerminalCalls& calls_;
-  sigset_t previous_;
-};
+void let_ttou_in(const sigset_t& previous) { (void)key_wait.calls->set_mask(SIG_SETMASK, &previous, nullptr); }
+
+// With bracketed paste on, the terminal wraps pasted text in ESC [ 200 ~
+// and ESC [ 201 ~, and the key read takes it whole as one key: a paste of
+// several lines ends the wait and none of it is left for the shell, which
+// would run it. The switches are short writes to a terminal, which never
+// block for long; a failed one changes nothing else, and a terminal left
+// non-blocking that is full (EAGAIN) goes without the switch.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+
+void switch_paste(const char* sequence, std::size_t length) {
+  if (key_wait.paste < 0) return;
+  while (length > 0) {
+    const ssize_t written = key_wait.calls->io.write(key_wait.paste, sequence, length);
+    if (written > 0) {
+      sequence += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -94,34 +116,48 @@ struct termios key_wait_mode(struct termios mode) noexcept {
   return mode;
 }
 
-void remember_modes(const TerminalCalls& calls, const struct termios& found) noexcept {
+void remember_modes(const TerminalCalls& calls, const struct termios& found, int paste) noexcept {
   key_wait.calls = &calls;
+  key_wait.paste = paste;
   key_wait.found = found;
   key_wait.waiting = key_wait_mode(found);
 }
 
-bool in_foreground() noexcept { return key_wait.calls->terminal_group(STDIN_FILENO) == key_wait.calls->own_group(); }
+// A terminal that is not this run's controlling one (under setsid, or
+// given as `< /dev/pts/N`) has no job control over the run: tcgetpgrp
+// refuses it (ENOTTY), and it is the run's to change, as it would be in
+// the foreground.
+bool in_foreground() noexcept {
+  const pid_t group = key_wait.calls->terminal_group(STDIN_FILENO);
+  if (group < 0) return errno == ENOTTY;
+  return group == key_wait.calls->own_group();
+}
 
 // Only in the foreground: in the background the terminal belongs to the
 // shell or to another job, and the key wait resumes after `fg`.
-void take_key_wait_mode() noexcept {
-  const HoldingOffTtou held(*key_wait.calls);
-  if (!in_foreground()) return;
-  key_wait.changed = 1;
-  write_mode(*key_wait.calls, STDIN_FILENO, key_wait.waiting);
+void take_key_wait_mode() {
+  const sigset_t previous = hold_off_ttou();
+  if (in_foreground()) {
+    key_wait.changed = 1;
+    write_mode(*key_wait.calls, STDIN_FILENO, key_wait.waiting);
+    switch_paste(kPasteOn, sizeof kPasteOn - 1);
+  }
+  let_ttou_in(previous);
 }
 
 // In the foreground; or in the background while the terminal is still in
 // the key-wait mode (stopped by SIGSTOP under a shell that does not repair
 // the mode, then killed or sent on with `bg`): nobody has taken it since.
-void give_back_mode() noexcept {
+void give_back_mode() {
   if (key_wait.changed == 0) return;
-  const HoldingOffTtou held(*key_wait.calls);
+  const sigset_t previous = hold_off_ttou();
   struct termios now {};
   if (in_foreground() || (read_mode(*key_wait.calls, STDIN_FILENO, now) && same_settings(now, key_wait.waiting))) {
+    switch_paste(kPasteOff, sizeof kPasteOff - 1);
     write_mode(*key_wait.calls, STDIN_FILENO, key_wait.found);
   }
   key_wait.changed = 0;
+  let_ttou_in(previous);
 }
 
 }  // namespace tempconv::console::posix

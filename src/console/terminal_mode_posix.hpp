@@ -4,9 +4,13 @@
 // the terminal still holds the key-wait mode), so a run in the background
 // never stops on SIGTTOU for it.
 //
+// Bracketed paste is on exactly while the key-wait mode is in: the switch
+// goes with each take and each give back (stop and continue too).
+//
 // take_key_wait_mode and give_back_mode run in signal handlers too: they
 // make only async-signal-safe calls (tcgetattr, tcsetattr, tcgetpgrp,
-// getpgrp, sigprocmask) and touch only the modes remembered here.
+// getpgrp, sigprocmask, write) and touch only the modes remembered
+// here. They are not noexcept, as the write they make is not.
 #pragma once
 
 #include <termios.h>
@@ -36,16 +40,19 @@ void write_mode(const TerminalCalls& calls, int fd, const struct termios& mode) 
 struct termios key_wait_mode(struct termios found) noexcept;
 
 // Remembers the calls and the mode found on handle 0 for the wait that
-// begins, and the key-wait mode made from it. Changes nothing yet.
-void remember_modes(const TerminalCalls& calls, const struct termios& found) noexcept;
+// begins, the key-wait mode made from it, and where the bracketed-paste
+// switches go (-1: nowhere). Changes nothing yet.
+void remember_modes(const TerminalCalls& calls, const struct termios& found, int paste) noexcept;
 
-// Whether this run's process group is the terminal's foreground group.
+// Whether the terminal on handle 0 is this run's to change: this run's
+// process group is its foreground group, or it is not the run's
+// controlling terminal at all.
 bool in_foreground() noexcept;
 
 // In the foreground: the key-wait mode on handle 0.
-void take_key_wait_mode() noexcept;
+void take_key_wait_mode();
 
 // The mode found back on handle 0, once, if the key-wait mode is in.
-void give_back_mode() noexcept;
+void give_back_mode();
 
 }  // namespace tempconv::console::posix

@@ -63,6 +63,10 @@ void Screen::escape_sequence(std::string_view sequence) {
     column_ = 0;
   } else if (sequence == "\x1b[2J") {
     for (auto& row : cells_) row.assign(static_cast<std::size_t>(columns_), ' ');
+  } else if (sequence == "\x1b[?2004h") {
+    bracketed_paste_ = true;
+  } else if (sequence == "\x1b[?2004l") {
+    bracketed_paste_ = false;
   } else {
     not_understood_ += sequence;
   }

@@ -2,7 +2,8 @@
 // character cells that understands the little that tempconv and a
 // terminal's echo send: printable ASCII, carriage return, line feed (with
 // scrolling at the bottom), backspace, cursor home (ESC [ H) and erase
-// display (ESC [ 2 J). Anything else is kept in `not_understood`, so a
+// display (ESC [ 2 J), and bracketed paste on and off (ESC [ ? 2004 h and
+// l), whose state it keeps. Anything else is kept in `not_understood`, so a
 // stray byte shows up instead of vanishing.
 //
 //   Screen screen(24, 80, '#');          // a window full of old text
@@ -29,6 +30,8 @@ class Screen {
   // Row and column of the cursor, from 0.
   std::pair<int, int> cursor() const { return {row_, column_}; }
   const std::string& not_understood() const { return not_understood_; }
+  // Whether the last word on bracketed paste was on.
+  bool bracketed_paste() const { return bracketed_paste_; }
 
  private:
   void put(char c);
@@ -42,6 +45,7 @@ class Screen {
   int column_ = 0;
   std::string pending_escape_;
   std::string not_understood_;
+  bool bracketed_paste_ = false;
 };
 
 }  // namespace tempconv::testing
