@@ -15,7 +15,7 @@ toolchain=$PWD/cmake/toolchains/x86_64-linux-musl.cmake
 cmake -S . -B build-musl -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 cmake --build build-musl -j "$jobs"
 file build-musl/tempconv
-file build-musl/tempconv | grep -q "statically linked" ||
+file build-musl/tempconv | grep -Eq "statically linked|static-pie linked" ||
   { echo "FAIL: build-musl/tempconv is not statically linked" >&2; exit 1; }
 
 cmake -S . -B build-musl-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-musl/tempconv"

@@ -57,6 +57,13 @@ cmake --build "$glibc_build" -j "$(nproc)" --target tempconv
 cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/x86_64-linux-musl.cmake"
 cmake --build "$build" -j "$(nproc)"
 
+# Both programs are hardened static PIEs: type DYN without an interpreter,
+# RELRO, BIND_NOW, no executable stack, canaries in their own code.
+for from in "$glibc_build" "$build"; do
+  bash tests/tools/check_hardened.sh "$from/tempconv" static-pie "$from"/src/*/libtempconv_*.a ||
+    fail "$from/tempconv is not hardened"
+done
+
 for from in "$glibc_build" "$build"; do
   echo "-- cmake --install $from into a prefix"
   prefix=$scratch/prefix-$from
@@ -91,8 +98,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tempconv/changelog.Debi
 
 echo "-- lintian"
 if command -v lintian >/dev/null 2>&1; then
-  lintian --display-info --show-overrides "$deb" | tee "$scratch/lintian" || true
-  ! grep -q '^E:' "$scratch/lintian" || fail "lintian reports errors"
+  lintian --pedantic --display-info --display-experimental --show-overrides "$deb" | tee "$scratch/lintian" || true
+  ! grep -q '^[EW]:' "$scratch/lintian" || fail "lintian reports errors or warnings"
 else
   echo "lintian is not installed: not checked"
 fi
@@ -114,6 +121,9 @@ check_page "$scratch/unpacked/usr/share/man/man1/tempconv.1.gz"
 if file "$scratch/unpacked/usr/bin/tempconv" | grep -q 'not stripped'; then
   fail "the packaged binary still has its symbols"
 fi
+! readelf -SW "$scratch/unpacked/usr/bin/tempconv" | grep -q ' \.comment ' || fail "the packaged binary has a .comment"
+dpkg-deb --field "$deb" Built-Using | grep -q '^gcc-[0-9]* (= .*), musl (= .*)$' ||
+  fail "Built-Using does not name the embedded gcc and musl: $(dpkg-deb --field "$deb" Built-Using)"
 
 echo "-- dpkg --root: install and remove in a scratch root"
 root=$scratch/root

@@ -18,6 +18,8 @@ set(TEMPCONV_LIBC musl)
 
 set(musl_include /usr/include/x86_64-linux-musl)
 set(musl_lib /usr/lib/x86_64-linux-musl)
+# The C library the program embeds (Packaging.cmake names its package).
+set(TEMPCONV_MUSL_LIBC ${musl_lib}/libc.a)
 if(NOT EXISTS ${musl_include}/stdio.h OR NOT EXISTS ${musl_lib}/libc.a)
   message(FATAL_ERROR "musl is not installed (Debian: apt-get install musl-dev): "
                       "no ${musl_include}/stdio.h or ${musl_lib}/libc.a")
@@ -31,7 +33,7 @@ set(CMAKE_CXX_COMPILER g++)
 # of its search list with "/c++/" in them.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include OUTPUT_VARIABLE gcc_include
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
-foreach(file crtbeginT.o crtend.o libgcc.a libgcc_eh.a)
+foreach(file crtbeginT.o crtend.o crtbeginS.o crtendS.o libgcc.a libgcc_eh.a)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file} OUTPUT_VARIABLE gcc_${file}
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
 endforeach()
@@ -46,6 +48,29 @@ if(cxx_includes STREQUAL "")
   message(FATAL_ERROR "no C++ library headers in the search list of ${CMAKE_CXX_COMPILER}")
 endif()
 
+# Linked statically with musl's start files and C library and libgcc, and
+# without the C++ library: an undefined symbol at this link names a compiled
+# part of it that the program began to use. As a static PIE by default, so
+# that each run has its own layout: musl's rcrt1.o relocates the program
+# before anything else runs, and gcc's crtbeginS.o and crtendS.o are the
+# position-independent forms of the compiler's start files. musl's start does
+# not make the relocated data read-only afterwards; the program does that
+# itself (src/process/relro_seal_musl.cpp). -DTEMPCONV_MUSL_PIE=OFF links the
+# fixed-address program instead (docs/performance.md compares both).
+option(TEMPCONV_MUSL_PIE "Link the static musl program as a static PIE" ON)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TEMPCONV_MUSL_PIE)
+if(TEMPCONV_MUSL_PIE)
+  set(TEMPCONV_MUSL_LINK static-pie)
+  set(musl_link_head "-static-pie -nostdlib ${musl_lib}/rcrt1.o ${musl_lib}/crti.o ${gcc_crtbeginS.o}")
+  set(musl_link_end ${gcc_crtendS.o})
+  set(musl_code -fPIE)
+else()
+  set(TEMPCONV_MUSL_LINK static)
+  set(musl_link_head "-static -nostdlib ${musl_lib}/crt1.o ${musl_lib}/crti.o ${gcc_crtbeginT.o}")
+  set(musl_link_end ${gcc_crtend.o})
+  set(musl_code -fno-pie)
+endif()
+
 # In this order: the C++ library's headers, whose <cstdlib> and the like
 # include the C library's next; musl's; then the compiler's own. glibc's
 # folders are left out. The C++ library's configuration asks glibc's
@@ -55,16 +80,12 @@ endif()
 # catches nothing and asks no type at run time, so it is compiled without
 # both, and a `throw` or `typeid` is then a compile error, not a link error.
 set(CMAKE_CXX_FLAGS_INIT
-    "-nostdinc${cxx_includes} -isystem ${musl_include} -isystem ${gcc_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-prelude.h -fno-exceptions -fno-rtti")
+    "-nostdinc${cxx_includes} -isystem ${musl_include} -isystem ${gcc_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-prelude.h -fno-exceptions -fno-rtti ${musl_code}")
 set(CMAKE_C_FLAGS_INIT "-nostdinc -isystem ${musl_include} -isystem ${gcc_include}")
 
-# Linked statically with musl's start files and C library and libgcc, and
-# without the C++ library: an undefined symbol at this link names a compiled
-# part of it that the program began to use.
-set(musl_link_head "-static -nostdlib ${musl_lib}/crt1.o ${musl_lib}/crti.o ${gcc_crtbeginT.o}")
 # The C library and libgcc as one group: each may need the other.
 set(musl_link_tail
-    "-Wl,--start-group ${musl_lib}/libc.a ${gcc_libgcc.a} ${gcc_libgcc_eh.a} -Wl,--end-group ${gcc_crtend.o} ${musl_lib}/crtn.o")
+    "-Wl,--start-group ${musl_lib}/libc.a ${gcc_libgcc.a} ${gcc_libgcc_eh.a} -Wl,--end-group ${musl_link_end} ${musl_lib}/crtn.o")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> ${musl_link_head} <OBJECTS> -o <TARGET> <LINK_LIBRARIES> ${musl_link_tail}")
 set(CMAKE_C_LINK_EXECUTABLE

@@ -67,7 +67,7 @@ ssize_t InputDevice::read_line(void* buffer, std::size_t count) {
     pending_length_ -= n;
     return static_cast<ssize_t>(n);
   }
-  const ssize_t n = sys::read_some(*calls_, fd_, bytes, count);
+  const ssize_t n = sys::read_some(sys::calls_or_system(calls_), fd_, bytes, count);
   if (n <= 0 || !splits_lines_) return n;
   const std::size_t line = typed_line_length(bytes, static_cast<std::size_t>(n));
   pending_start_ = 0;

@@ -30,7 +30,10 @@ inline constexpr int kEnd = -1;
 // One output handle and its pending bytes.
 class OutputDevice {
  public:
-  constexpr OutputDevice(int fd, const sys::Calls& calls) : fd_(fd), calls_(&calls) {}
+  // The platform's own calls are kept as null, so that the standard
+  // streams' constant objects hold no pointer to relocate.
+  constexpr OutputDevice(int fd, const sys::Calls& calls)
+      : fd_(fd), calls_(&calls == &sys::kSystemCalls ? nullptr : &calls) {}
 
   // Appends one byte, text mode (LF becomes CR LF), writing the full buffer
   // first when there is no room. False when that write failed.
@@ -43,7 +46,7 @@ class OutputDevice {
   bool flush() {
     const std::size_t length = length_;
     length_ = 0;
-    return length == 0 || sys::write_all(*calls_, fd_, buffer_, length);
+    return length == 0 || sys::write_all(sys::calls_or_system(calls_), fd_, buffer_, length);
   }
 
   std::size_t pending() const { return length_; }
@@ -52,7 +55,7 @@ class OutputDevice {
   bool put(unsigned char byte);
 
   int fd_;
-  const sys::Calls* calls_;
+  const sys::Calls* calls_;  // null: sys::kSystemCalls
   std::size_t length_ = 0;
   unsigned char buffer_[kBufferSize] = {};
 };
@@ -100,14 +103,16 @@ std::size_t typed_line_length(const unsigned char* bytes, std::size_t length);
 // the shell.
 class InputDevice {
  public:
-  constexpr InputDevice(int fd, const sys::Calls& calls) : fd_(fd), calls_(&calls) {}
+  // The platform's own calls are kept as null, as in OutputDevice.
+  constexpr InputDevice(int fd, const sys::Calls& calls)
+      : fd_(fd), calls_(&calls == &sys::kSystemCalls ? nullptr : &calls) {}
 
   // Up to `count` bytes (1..kBufferSize): the kept ones first, up to their
   // next line end, without asking the system; else what sys::read_some
   // delivers. Returns the byte count, 0 at the end of the input, -1 on a
   // failed read.
   ssize_t read(void* buffer, std::size_t count) {
-    if (pending_length_ == 0 && !splits_lines_) return sys::read_some(*calls_, fd_, buffer, count);
+    if (pending_length_ == 0 && !splits_lines_) return sys::read_some(sys::calls_or_system(calls_), fd_, buffer, count);
     return read_line(buffer, count);
   }
   // Bytes kept from an earlier block: the next read hands them over at once.
@@ -122,7 +127,7 @@ class InputDevice {
   ssize_t read_line(void* buffer, std::size_t count);
 
   int fd_;
-  const sys::Calls* calls_;
+  const sys::Calls* calls_;  // null: sys::kSystemCalls
   bool splits_lines_ = false;
   std::size_t pending_start_ = 0;
   std::size_t pending_length_ = 0;
