@@ -433,6 +433,15 @@ const WaitCase kWaits[] = {
     // mode is the shell's while the run goes on in the background).
     {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, false, 'x', "WFWF", {{SIGTSTP, true}}, ""},
     {"stopped_then_bg_then_fg", {sent(SIGTSTP), bg(), fg(), typed('x')}, false, 'x', "WFWF", {{SIGTSTP, true}}, ""},
+    // Stopped again after the first `fg`: the catcher went back in after the
+    // first stop, so the second gives the mode back too.
+    {"stopped_twice",
+     {sent(SIGTSTP), fg(), sent(SIGTSTP), fg(), typed('x')},
+     false,
+     'x',
+     "WFWFWF",
+     {{SIGTSTP, true}, {SIGTSTP, true}},
+     ""},
     // SIGSTOP leaves the key-wait mode in place. Sent on with `bg`, the run
     // gives it back from the background, since nobody has taken the
     // terminal since; unless the shell has put a mode of its own there.
