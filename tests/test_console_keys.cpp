@@ -154,6 +154,11 @@ const KeyCase kStringsAndReports[] = {
     {"sgr_press_then_no_report", "\x1b[<0;10;5Mx", 0},
     {"sgr_without_a_button_is_no_press", "\x1b[<;10;5Mx", 0, 1},
     {"csi_m_without_sgr_mark_is_no_press", "\x1b[1Mx", 0, 1},
+    // A press whose report takes the last of the key's bytes (the 32nd after
+    // ESC is its M) has no room left to add: its release is the next key.
+    // One byte shorter, the room is added and the release is taken.
+    {"sgr_press_at_the_limit_leaves_its_release", "\x1b[<0;0000000000000000000000010;5M\x1b[<0;10;5mx", 0, 11},
+    {"sgr_press_just_within_the_limit_then_release", "\x1b[<0;000000000000000000000010;5M\x1b[<0;10;5mx", 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(StringsAndReports, KeyBytes, ::testing::ValuesIn(kStringsAndReports),
