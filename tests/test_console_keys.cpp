@@ -2,6 +2,7 @@
 // key that sends several bytes, without reading into the next key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -16,10 +17,20 @@ using tempconv::testing::KeyCase;
 using tempconv::testing::visible;
 
 // The bytes come one by one, -1 once they run out (the gap passed).
+// A grammar that goes on asking long after that has a loop that -1 does not
+// end: the test stops there, with a message, rather than hang.
 struct Arrivals {
   const std::string& bytes;
   std::size_t taken = 0;
-  int operator()() { return taken < bytes.size() ? static_cast<unsigned char>(bytes[taken++]) : -1; }
+  int asked_after_end = 0;
+  int operator()() {
+    if (taken < bytes.size()) return static_cast<unsigned char>(bytes[taken++]);
+    if (++asked_after_end > tempconv::console::kLongestText) {
+      ADD_FAILURE() << "still reading after the end of " << visible(bytes);
+      std::abort();
+    }
+    return -1;
+  }
 };
 
 const KeyCase kKeys[] = {
@@ -126,6 +137,9 @@ const KeyCase kStringsAndReports[] = {
     {"pm_ended_by_st", "\x1b^note\x1b\\x", 0, 1},
     {"sos_ended_by_st", "\x1bXtext\x1b\\x", 0, 1},
     {"sos_cancelled", "\x1bXab\x18x", 0, 1},
+    // Cut short by the gap: the string ends where it was cut.
+    {"osc_cut_short", "\x1b]0;title", 0},
+    {"dcs_cut_short_after_esc", "\x1bPq\x1b", 0},
     {"csi_8bit_cursor_up",
      "\x9b"
      "Ax",

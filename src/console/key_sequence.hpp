@@ -104,7 +104,7 @@ bool take_utf8_rest(int lead, Next& next) {
   for (int i = 0; i < expected; ++i) {
     if (!is_utf8_continuation(next())) return i > 0;
   }
-  return expected > 0;
+  return expected != 0;
 }
 
 // A bracketed paste's text, up to and with its end marker ESC [ 2 0 1 ~.
@@ -138,13 +138,13 @@ void take_escape_rest(int second, Reader& next);
 
 // A button press comes with its release when the button goes up within the
 // gap: read it with the press. A byte that comes within the gap and is no
-// ESC is the next key, read but not taken further.
+// ESC is the next key, read but not taken further. Nothing after that ESC
+// (-1) ends it: -1 opens no sequence and leads no character.
 template <class Reader>
 void take_release_after_press(Reader& next) {
   next.allow_second_report();
   if (next() != kEscape) return;
-  const int second = next();
-  if (second >= 0) take_escape_rest(second, next);
+  take_escape_rest(next(), next);
 }
 
 // The SGR mouse report's button number, from the parameters after '<'
