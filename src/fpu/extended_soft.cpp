@@ -43,15 +43,14 @@ enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported
 // 2^(exponent - 63); a subnormal or pseudo-denormal encoding has the
 // exponent of the smallest normal, as the x87 reads it. `exponent` is read
 // only for a finite operand (every operation deals with the other kinds by
-// their kind first), and `denormal` for every kind but an unsupported one
-// (screened out first, in screen_invalid and compare); so the 0 and false
-// of those rows make no difference.
+// their kind first), and `denormal` is true only for a finite one; decode
+// names both only where they mean something.
 struct Operand {
   Kind kind;
   bool negative;
-  bool denormal;
-  int exponent;
-  std::uint64_t significand;
+  bool denormal = false;
+  int exponent = 0;
+  std::uint64_t significand = 0;
 };
 
 Operand decode(Encoding e) {
@@ -59,14 +58,14 @@ Operand decode(Encoding e) {
   const unsigned biased = e.sign_exponent & kMaxBiased;
   const std::uint64_t s = e.significand;
   if (biased == 0) {
-    if (s == 0) return {Kind::zero, negative, false, 0, 0};
+    if (s == 0) return {.kind = Kind::zero, .negative = negative};
     return {Kind::finite, negative, true, 1 - kBias, s};
   }
-  if ((s & kIntegerBit) == 0) return {Kind::unsupported, negative, false, 0, s};
+  if ((s & kIntegerBit) == 0) return {.kind = Kind::unsupported, .negative = negative, .significand = s};
   if (biased == kMaxBiased) {
-    if (s == kIntegerBit) return {Kind::infinity, negative, false, 0, s};
+    if (s == kIntegerBit) return {.kind = Kind::infinity, .negative = negative, .significand = s};
     const Kind nan = (s & kQuietBit) != 0 ? Kind::quiet_nan : Kind::signalling_nan;
-    return {nan, negative, false, 0, s};
+    return {.kind = nan, .negative = negative, .significand = s};
   }
   return {Kind::finite, negative, false, static_cast<int>(biased) - kBias, s};
 }
