@@ -176,6 +176,9 @@ struct FakeTerminal {
     // 10 ms before a second turns, so that a key's gap spans the turn.
     now_milliseconds = 999'990;
     poll_timeouts.clear();
+    display_piece = 0;
+    display_pending.clear();
+    display_writes = 0;
   }
 
   static void own_handler(int) {}
@@ -232,21 +235,34 @@ struct FakeTerminal {
     return 0;
   }
   // getch writes only the bracketed-paste switches, and only to the
-  // display: noted among the modes set as 'h' (on) and 'l' (off).
+  // display: noted among the modes set as 'h' (on) and 'l' (off) once
+  // all of a switch's bytes have come. A display that takes at most
+  // `display_piece` bytes a write (0: all) makes the writes short.
+  static inline std::size_t display_piece = 0;
+  static inline std::string display_pending;
+  static inline int display_writes = 0;  // bounded, so that a write loop that never ends fails
   static ssize_t write(int fd, const void* bytes, std::size_t count) {
-    const std::string written(static_cast<const char*>(bytes), count);
     if (fd != kDisplay) {
       ADD_FAILURE() << "getch wrote to descriptor " << fd;
       return fail(EBADF);
     }
-    if (written == "\x1b[?2004h") {
-      modes_set += 'h';
-    } else if (written == "\x1b[?2004l") {
-      modes_set += 'l';
-    } else {
-      ADD_FAILURE() << "wrote " << written.size() << " other bytes to the display";
+    if (++display_writes > 100) {
+      ADD_FAILURE() << "wrote to the display over and over";
+      return fail(EIO);
     }
-    return static_cast<ssize_t>(count);
+    const std::size_t taken = display_piece == 0 ? count : std::min(count, display_piece);
+    display_pending.append(static_cast<const char*>(bytes), taken);
+    if (display_pending == "\x1b[?2004h") {
+      modes_set += 'h';
+      display_pending.clear();
+    } else if (display_pending == "\x1b[?2004l") {
+      modes_set += 'l';
+      display_pending.clear();
+    } else if (display_pending.size() >= 8) {
+      ADD_FAILURE() << "wrote " << display_pending.size() << " other bytes to the display";
+      display_pending.clear();
+    }
+    return static_cast<ssize_t>(taken);
   }
   static int poll(pollfd* fds, nfds_t count, int timeout_milliseconds) {
     if (count != 1 || fds[0].fd != STDIN_FILENO) {
@@ -690,6 +706,20 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     EXPECT_EQ(left_over(), "");
     EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
     expect_dispositions_as_before();
+  }
+}
+
+// A display that takes a switch a few bytes at a time (a short write)
+// still gets all of it, around a stop too.
+TEST(BracketedPasteThroughTheCalls, ASwitchWrittenInPiecesArrivesWhole) {
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(piece);
+    FakeTerminal::reset();
+    FakeTerminal::display_piece = piece;
+    FakeTerminal::input = {sent(SIGTSTP), fg(), typed('x')};
+    EXPECT_EQ(posix::getch(FakeTerminal::calls(), FakeTerminal::kDisplay), 'x');
+    EXPECT_EQ(FakeTerminal::modes_set, "WhlFWhlF");
+    EXPECT_EQ(FakeTerminal::display_pending, "");
   }
 }
 
