@@ -242,6 +242,33 @@ TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
   }
 }
 
+// Typed at a terminal, every CR is a line end that becomes LF (the bytes
+// stay in place, one line per read), and 0x1A cuts the block as in a file.
+TEST(TypedBlocks, CarriageReturnsBecomeLineFeedsAndTheEndOfFileCharacterCuts) {
+  struct Case {
+    std::string block;
+    std::string kept;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"37\r", "37\n", false},
+      {"\r\r1\n", "\n\n1\n", false},
+      {"1\x1a"
+       "2\r",
+       "1", true},
+      {"\x1a", "", true},
+      {"\r\x1a", "\n", true},
+  };
+  for (const Case& c : cases) {
+    std::string block = c.block;
+    bool ended = false;
+    const std::size_t kept =
+        tempconv::streams::prepare_typed_block(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
+    EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
+    EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
+  }
+}
+
 namespace typed_lines {
 
 using tempconv::streams::InputDevice;
