@@ -44,13 +44,13 @@ enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported
 // exponent of the smallest normal, as the x87 reads it. `exponent` is read
 // only for a finite operand (every operation deals with the other kinds by
 // their kind first), and `denormal` is true only for a finite one; decode
-// names both only where they mean something.
+// names both only where they mean something (the others are zero).
 struct Operand {
   Kind kind;
   bool negative;
-  bool denormal = false;
-  int exponent = 0;
-  std::uint64_t significand = 0;
+  bool denormal{};
+  int exponent{};
+  std::uint64_t significand{};
 };
 
 Operand decode(Encoding e) {
@@ -141,8 +141,8 @@ enum class Range { normal, tiny, overflow };
 struct Rounded {
   Range range;
   bool negative;
-  int exponent = 0;               // of the leading bit, for a normal result only
-  std::uint64_t significand = 0;  // `precision` bits; fewer for a tiny result; none for overflow
+  int exponent{};               // of the leading bit, for a normal result only
+  std::uint64_t significand{};  // `precision` bits; fewer for a tiny result; none for overflow
 };
 
 // One rounding of an exact value into `format`, raising what the x87 raises
@@ -166,7 +166,7 @@ Rounded round_into(const Format& format, Exact x) {
   }
   if (rounded_exponent > format.max_exponent) {
     raise(kOverflow | kInexact);
-    return {Range::overflow, x.negative};
+    return {.range = Range::overflow, .negative = x.negative};
   }
   if (rounded_exponent >= format.min_exponent) {
     if (n.inexact) raise(kInexact);
@@ -174,7 +174,7 @@ Rounded round_into(const Format& format, Exact x) {
   }
   const Shifted t = shift_right_rounded(magnitude, 128 - format.precision + (format.min_exponent - exponent));
   if (t.inexact) raise(kUnderflow | kInexact);
-  return {Range::tiny, x.negative, {}, static_cast<std::uint64_t>(t.quotient)};
+  return {.range = Range::tiny, .negative = x.negative, .significand = static_cast<std::uint64_t>(t.quotient)};
 }
 
 Encoding round_to_extended(Exact x) {
