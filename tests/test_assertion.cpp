@@ -22,8 +22,10 @@ namespace {
 // byte, from the start of the child's handle 2 to its end.
 std::string whole_report(const std::string& file, const std::string& line, const std::string& condition) {
   std::string pattern = "^tempconv: internal check failed: " + file + ":" + line + ": " + condition + "\n";
-#if !defined(_WIN32)
-  // abort() in the Windows C runtime may add a line of its own.
+#if !defined(_WIN32) && !defined(TEMPCONV_TESTS_EMULATED)
+  // abort() in the Windows C runtime may add a line of its own, and so does
+  // qemu-user after a program that aborts: there the report is checked up
+  // to its own line end.
   pattern += "$";
 #endif
   return pattern;
@@ -41,7 +43,9 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.file << ":" << c.
 class InternalCheckReport : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(InternalCheckReport, IsOneLineNamingFileLineAndCondition) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child is forked, not started again: this test runs in every build,
+  // also under qemu-user, where the test program cannot execute itself.
+  GTEST_FLAG_SET(death_test_style, "fast");
   const ReportCase& c = GetParam();
   // The pattern spells the texts literally: they hold no character that a
   // regular expression reads otherwise.
