@@ -163,6 +163,8 @@ RealText format_real(float value, int precision) {
   if (!zero) {
     const Extended v = Extended::widen(fpu::bit_cast<float>(magnitude));
     e = decimal_exponent_estimate(binary_exponent(magnitude));
+    // (At e == 0 either scaling would give v itself, 10^0 being 1: the
+    // third case only saves the operation.)
     m = e > 0 ? v / extended_power_of_ten(e) : e < 0 ? v * extended_power_of_ten(-e) : v;
     if (m < Extended::from_uint(1)) {
       m = m * Extended::from_uint(10);
