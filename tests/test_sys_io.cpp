@@ -42,6 +42,12 @@ TEST(SysIo, WritesFailOnAnErrorOrNoProgress) {
   FakeIo::reset();
   FakeIo::writes = {{0, 0}};
   EXPECT_FALSE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
+  // No progress is a failure whatever errno still says from an earlier
+  // call: here EINTR, from the interrupted try before it.
+  FakeIo::reset();
+  FakeIo::writes = {{-1, EINTR}, {0, 0}};
+  EXPECT_FALSE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
+  EXPECT_EQ(FakeIo::write_calls, 2);
 }
 
 // A handle left non-blocking: "not yet" is a wait in poll(), once per
