@@ -348,9 +348,19 @@ TEST_P(SignalDuringTheWait, ModeRestoredAndEndedByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWait,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                           SIGPROF, SIGPOLL, SIGPWR, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                           SIGABRT, SIGSYS, SIGTRAP, SIGRTMIN + 1, SIGRTMIN + 10),
+                                           SIGPROF, SIGPOLL, SIGPWR, SIGXCPU, SIGXFSZ, SIGABRT, SIGSYS, SIGRTMIN + 1,
+                                           SIGRTMIN + 10),
                          [](const auto& case_info) { return signal_name(case_info.param); });
+
+// The signals a processor fault raises, sent here by kill. qemu-user (the
+// cross builds) takes such a signal, when it arrives while the emulator runs
+// its own code, for a fault of the code it translated and ends the program
+// by SIGSEGV before its catcher runs (seen on riscv64 and s390x under load,
+// for ILL and FPE); the tests over the calls cover these catchers there.
+#if !defined(TEMPCONV_TESTS_EMULATED)
+INSTANTIATE_TEST_SUITE_P(FaultSignals, SignalDuringTheWait, ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP),
+                         [](const auto& case_info) { return signal_name(case_info.param); });
+#endif
 
 // What a terminal does with a paste: wraps it in ESC [ 200 ~ and
 // ESC [ 201 ~ while the program has bracketed paste on, and sends it bare

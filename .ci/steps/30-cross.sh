@@ -39,17 +39,10 @@ start=$SECONDS
 mkdir -p build-cross-logs
 
 # Tests that meet a fault of the emulator rather than of the program, left
-# out on that target only. qemu-riscv64 delivers two pending signals in the
-# order they were sent, where Linux delivers the lowest-numbered first
-# (reproduced with a small C program). Once, with every target's suite
-# running at once, a SIGILL sent by kill() during the key wait ended the
-# riscv64 program by SIGSEGV before its catcher ran (the mode was still the
-# key wait's): the emulator, which takes SIGILL for a fault of its own
-# translated code, not the program, which was never reached; not seen again
-# in 40 runs of the test nor in 200 of a small C program, so left out there.
-declare -A emulator_faults=(
-  [riscv64]="GetchSignals.AnEndingSignalWaitsWhileAnotherIsHandled Signals/SignalDuringTheWait.ModeRestoredAndEndedByTheSignal/ILL"
-)
+# out on that target only (each reproduced with a small C program):
+# qemu-riscv64 delivers two pending signals in the order they were sent,
+# where Linux delivers the lowest-numbered first.
+declare -A emulator_faults=([riscv64]="GetchSignals.AnEndingSignalWaitsWhileAnotherIsHandled")
 
 # <name>: configure, build and test one target; its log in build-cross-logs.
 one_target() {
