@@ -24,15 +24,24 @@ ctest --test-dir build-wasm --output-on-failure -j "$jobs"
 # Left out under node, which cannot follow the native rules there: node
 # sets every signal back to its default when it starts, so a hangup that
 # was ignored (nohup) ends the run; and it can neither hold off SIGTTOU nor
-# tell whether its process group has the terminal, which job control needs.
+# tell whether its process group has the terminal, which job control needs
+# (and so which terminal is the controlling one). The node host gives the
+# mode back on SIGHUP, SIGINT, SIGQUIT and SIGTERM only: node cannot catch
+# the signals of processor faults nor the real-time ones, and keeps SIGUSR1
+# for its debugger. Nor does it switch bracketed paste on for the wait,
+# which the tests that read the terminal's bytes expect.
 left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..*"
+left_out+="|Signals/SignalDuringTheWait\..*/(USR1|USR2|ALRM|VTALRM|PROF|POLL|PWR|XCPU|XFSZ|ABRT|SYS|RTMIN_plus_[0-9]+)"
+left_out+="|FaultSignals/SignalDuringTheWait\..*|WaysOut/NotTheControllingTerminal\..*/USR1"
+left_out+="|ConsoleOnTerminal.(PasteDuringTheWaitIsOneKeyAndLeavesNothing|OutputToAFileStillClearsTheTerminal)"
+left_out+="|ConsoleOnTerminal.TerminalWithoutTermIsCleared|StandardHandles.ClosedOutputIsNotTheTerminal"
 cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
 cmake --build build-wasm-suite -j "$jobs"
 # The suite's byte comparison on 4000 generated dialogues starts node 4000
 # times, about 8 minutes on 2 cores, past its CTest time limit. Here the
 # node build gets the 1000 dialogues every cross target gets (30-cross.sh),
 # beside the package and page tests, which mostly wait.
-ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)\$"
+ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)( .*)?\$"
 bash tests/tools/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
 compared=$!
 
