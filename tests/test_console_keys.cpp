@@ -87,6 +87,9 @@ const KeyCase kKeys[] = {
     {"x10_mouse_report_far_right", "\x1b[M#\xff\xffx", 0, 1},
     {"bracketed_paste", "\x1b[200~echo hi\r\x1b[201~x", 0, 1},
     {"bracketed_paste_with_escapes_in_it", "\x1b[200~a\x1b[A\x1b\x1b[201~x", 0, 1},
+    // A NUL byte is text in a paste (pasted binary, Ctrl-@ in a terminal's
+    // paste buffer): it does not end the paste, whose rest would reach the shell.
+    {"bracketed_paste_with_a_nul_byte", std::string("\x1b[200~a\0b\x1b[201~x", 16), 0, 1},
     {"bracketed_paste_cut_short_by_the_gap", "\x1b[200~abc", 0},
     {"csi_201_is_no_paste", "\x1b[201~x", 0, 1},
     {"csi_2000_is_no_paste", "\x1b[2000~x", 0, 1},
