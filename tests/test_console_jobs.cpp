@@ -91,6 +91,19 @@ class Shell {
   // of `fg` and its line naming the job (the program's path, which may hold
   // any letter): whatever the terminal shows from there on comes after the
   // job took the terminal back.
+  // Asks `jobs` until it lists the background job as stopped (up to about
+  // five seconds): until the run has got as far as the clear, dash lists it
+  // as running.
+  bool listed_as_stopped() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      const std::size_t from = mark();
+      if (!run("jobs; echo listed", "listed")) return false;
+      if (since(from).find("Stopped") != std::string::npos) return true;
+      session_.watch(100ms);
+    }
+    return false;
+  }
+
   std::size_t fg() {
     const std::size_t from = mark();
     const std::string job_line = "fg\r\n" + std::string(program_path()) + "\r\n";
@@ -184,15 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, KilledWhileStopped, ::testing::Values(SIGTSTP, S
 TEST(JobControl, StartedInTheBackgroundClearsOnlyOnceInTheForeground) {
   Shell shell;
   ASSERT_TRUE(shell.run(std::string(program_path()) + " &"));
-  // Until the run has got as far as the clear, dash lists it as running.
-  bool stopped = false;
-  for (int attempt = 0; attempt < 50 && !stopped; ++attempt) {
-    const std::size_t from = shell.mark();
-    ASSERT_TRUE(shell.run("jobs; echo listed", "listed"));
-    stopped = shell.since(from).find("Stopped") != std::string::npos;
-    if (!stopped) shell.session().watch(100ms);
-  }
-  ASSERT_TRUE(stopped) << visible(shell.session().transcript());
+  ASSERT_TRUE(shell.listed_as_stopped()) << visible(shell.session().transcript());
   EXPECT_EQ(shell.session().transcript().find(kClear), std::string::npos) << "the shell's screen was wiped";
   EXPECT_EQ(shell.session().transcript().find(kFirstPrompt), std::string::npos);
 
@@ -255,14 +260,7 @@ TEST(JobControl, InTheBackgroundWithOutputElsewhereTheScreenIsLeftAlone) {
 TEST(JobControl, InTheBackgroundWithStopsOnOutputIgnoredTheScreenIsNotCleared) {
   Shell shell;
   ASSERT_TRUE(shell.run("(trap '' TTOU; exec " + std::string(program_path()) + ") &"));
-  bool stopped = false;
-  for (int attempt = 0; attempt < 50 && !stopped; ++attempt) {
-    const std::size_t from = shell.mark();
-    ASSERT_TRUE(shell.run("jobs; echo listed", "listed"));
-    stopped = shell.since(from).find("Stopped") != std::string::npos;
-    if (!stopped) shell.session().watch(100ms);
-  }
-  ASSERT_TRUE(stopped) << visible(shell.session().transcript());
+  ASSERT_TRUE(shell.listed_as_stopped()) << visible(shell.session().transcript());
   EXPECT_EQ(shell.session().transcript().find(kClear), std::string::npos) << "the shell's screen was wiped";
 
   const std::size_t before_fg = shell.mark();
