@@ -13,9 +13,8 @@
 // extended precision (value x 10, rounded; + digit, rounded). The exponent
 // value stops growing at 49320, the decimal exponent (exponent value, signed,
 // minus the number of fraction digits) is kept within -493200..493200, and
-// every counter saturates, so inputs of any length take constant memory.
-// These limits are this program's reading rules, kept as they are on purpose
-// (read_real.cpp gives their derivation and what they make of some texts).
+// every counter saturates, so inputs of any length take constant memory
+// (read_real.cpp gives the limits and what they make of some texts).
 //
 //   " 37\n"   -> 37, "\n" left unread
 //   "1e39"    -> 0x7F7FFFFF, errno = ERANGE
