@@ -8,18 +8,6 @@
 
 namespace tempconv::streams {
 
-bool OutputDevice::put(unsigned char byte) {
-  if (length_ == kBufferSize && !flush()) return false;
-  TEMPCONV_ASSERT(length_ < kBufferSize);
-  buffer_[length_++] = byte;
-  return true;
-}
-
-bool OutputDevice::append(unsigned char byte) {
-  if (byte == '\n' && !put('\r')) return false;
-  return put(byte);
-}
-
 std::size_t typed_line_length(const unsigned char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (bytes[i] == '\r' || bytes[i] == '\n') return i + 1;

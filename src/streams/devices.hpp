@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "sys/assertion.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::streams {
@@ -27,7 +28,10 @@ class OutputDevice {
 
   // Appends one byte, text mode (LF becomes CR LF), writing the full buffer
   // first when there is no room. False when that write failed.
-  bool append(unsigned char byte);
+  bool append(unsigned char byte) {
+    if (byte == '\n' && !put('\r')) return false;
+    return put(byte);
+  }
   // Hands every pending byte to the device. False on a failed or short
   // write; the pending bytes are dropped either way.
   bool flush() {
@@ -39,7 +43,12 @@ class OutputDevice {
   std::size_t pending() const { return length_; }
 
  private:
-  bool put(unsigned char byte);
+  bool put(unsigned char byte) {
+    if (length_ == kBufferSize && !flush()) return false;
+    TEMPCONV_ASSERT(length_ < kBufferSize);
+    buffer_[length_++] = byte;
+    return true;
+  }
 
   int fd_;
   const sys::Calls* calls_;  // null: sys::kSystemCalls
