@@ -40,8 +40,8 @@ class NumberScanner {
 
   // Feeds the next character (a byte 0..255, or kEnd).
   Step feed(int c) {
-    // Inline, the common case: one more digit of the mantissa while the digit
-    // value is an integer that the fold keeps exact.
+    // The common case: one more digit of the mantissa while the digit value
+    // is an integer that the fold keeps exact.
     const auto digit = static_cast<unsigned>(c - '0');
     if (digit <= 9 && fold_ == Fold::exact_integer && integer_digit_value_ <= kLargestExactFold &&
         (state_ == State::integer || state_ == State::fraction)) {
