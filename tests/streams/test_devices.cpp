@@ -31,59 +31,49 @@ TEST(OutputDevice, AppendReportsTheFailedWriteOfAFullBuffer) {
   }
 }
 
-TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
+// Read from a file or pipe, a CR goes; typed at a terminal, every CR is a
+// line end that becomes LF (the bytes stay in place, one line per read). In
+// both, 0x1A cuts the block and ends the input.
+TEST(TextBlocks, CarriageReturnsGoOrBecomeLineFeedsAndTheEndOfFileCharacterCuts) {
+  using Prepare = std::size_t (*)(unsigned char*, std::size_t, bool&);
+  const Prepare from_a_file = tempconv::streams::prepare_text_block;
+  const Prepare typed = tempconv::streams::prepare_typed_block;
   struct Case {
+    Prepare prepare;
     std::string block;
     std::string kept;
     bool ended;
   };
   const Case cases[] = {
-      {"37\r\n", "37\n", false},
-      {"\r\r\r", "", false},
-      {"1\x1a"
+      {from_a_file, "37\r\n", "37\n", false},
+      {from_a_file, "\r\r\r", "", false},
+      {from_a_file,
+       "1\x1a"
        "2",
        "1", true},
-      {"\x1a", "", true},
-      {std::string("\xff\x00\r7", 4),
+      {from_a_file, "\x1a", "", true},
+      {from_a_file, std::string("\xff\x00\r7", 4),
        std::string("\xff\x00"
                    "7",
                    3),
        false},
-  };
-  for (const Case& c : cases) {
-    std::string block = c.block;
-    bool ended = false;
-    const std::size_t kept =
-        tempconv::streams::prepare_text_block(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
-    EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
-    EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
-  }
-}
-
-// Typed at a terminal, every CR is a line end that becomes LF (the bytes
-// stay in place, one line per read), and 0x1A cuts the block as in a file.
-TEST(TypedBlocks, CarriageReturnsBecomeLineFeedsAndTheEndOfFileCharacterCuts) {
-  struct Case {
-    std::string block;
-    std::string kept;
-    bool ended;
-  };
-  const Case cases[] = {
-      {"37\r", "37\n", false},
-      {"\r\r1\n", "\n\n1\n", false},
-      {"1\x1a"
+      {typed, "37\r", "37\n", false},
+      {typed, "\r\r1\n", "\n\n1\n", false},
+      {typed,
+       "1\x1a"
        "2\r",
        "1", true},
-      {"\x1a", "", true},
-      {"\r\x1a", "\n", true},
+      {typed, "\x1a", "", true},
+      {typed, "\r\x1a", "\n", true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.prepare == typed ? "typed " : "from a file ")
+                                      << ::testing::PrintToString(c.block));
     std::string block = c.block;
     bool ended = false;
-    const std::size_t kept =
-        tempconv::streams::prepare_typed_block(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
-    EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
-    EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
+    const std::size_t kept = c.prepare(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
+    EXPECT_EQ(block.substr(0, kept), c.kept);
+    EXPECT_EQ(ended, c.ended);
   }
 }
 
