@@ -109,7 +109,7 @@ char kind_of(const struct termios& mode) {
 }
 
 struct termios other_mode(int other) {
-  struct termios mode = other == kShellsOwn ? line_mode() : posix::key_wait_mode(line_mode());
+  struct termios mode = other == kShellsOwn ? line_mode() : posix::raw_mode(line_mode());
   if (other == kShellsOwn) mode.c_lflag |= ECHOK;
   if (other == kRawOtherInput) mode.c_iflag |= IXANY;
   if (other == kRawOtherMinimum) mode.c_cc[VMIN] = 2;

@@ -5,9 +5,10 @@
 // signal in the middle of a read by calling the catcher it was given.
 //
 // The work is split by concern, one file each:
-//   terminal_calls_posix.cpp  the real table
+//   terminal_calls_posix.cpp  the C library's table, kSystemTerminal
 //   screen_posix.cpp          the controlling terminal, set_up and clrscr
-//   terminal_mode_posix.cpp   the mode found, the key-wait mode, taking and giving back
+//   key_wait_posix.cpp        the key wait begun and ended: signals, raw mode, paste
+//   terminal_mode_posix.cpp   raw mode, entered and left
 //   job_control_posix.cpp     the catchers of the ending and job-control signals
 //   key_read_posix.cpp        getch: the key read with its gap
 #pragma once
@@ -48,8 +49,8 @@ struct TerminalCalls {
   int (*clock)(clockid_t clock, struct timespec* now) noexcept;                // clock_gettime
 };
 
-// The real terminal: the C library's calls (terminal_calls_posix.cpp).
-extern const TerminalCalls kRealTerminal;
+// The C library's calls (terminal_calls_posix.cpp).
+extern const TerminalCalls kSystemTerminal;
 
 // Whether `fd` is this run's controlling terminal: the one terminal whose
 // foreground group tcgetpgrp tells (any other, a file or a closed handle
@@ -63,7 +64,7 @@ int display_descriptor();
 // clrscr through `calls`, on the controlling terminal `display` (or -1).
 void clrscr(const TerminalCalls& calls, int display);
 
-// getch through `calls`: one key from handle 0 in the key-wait mode, or
+// getch through `calls`: one key from handle 0 in raw mode, or
 // its next byte when handle 0 is no terminal. Handle 0 is read through
 // `keyboard`: the bytes it keeps come first and are within any gap (the
 // program's is cin's device). Without one, through a device of its own

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "console/key_wait_posix.hpp"
 #include "console/terminal_mode_posix.hpp"
 
 namespace tempconv::console::posix {
@@ -39,9 +40,8 @@ constexpr int kCaughtAtDefault[] = {
 };
 
 // Their dispositions from before the wait by signal number, put back after
-// it, the catchers in place during it, and the calls they make.
+// it, and the stop's catcher, put back in after each stop.
 struct SavedActions {
-  const TerminalCalls* calls;
   struct sigaction action[NSIG];
   bool replaced[NSIG];
   struct sigaction stop_catcher;
@@ -58,15 +58,15 @@ sigset_t every_caught_signal() {
   return caught;
 }
 
-// From here on the code runs in signal handlers: besides the mode's own
+// From here on the code runs in signal handlers: besides raw mode's own
 // calls it makes only sigprocmask, sigaction and raise, all
-// async-signal-safe, and touches only the state above.
+// async-signal-safe, and touches only the state above and the wait's.
 
 void set_default_action(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
-  (void)saved_actions.calls->set_action(signal_number, &default_action, nullptr);
+  (void)key_wait.calls->set_action(signal_number, &default_action, nullptr);
 }
 
 // Gives the terminal back, then lets the signal take its default action:
@@ -74,23 +74,23 @@ void set_default_action(int signal_number) {
 // handler returns, exactly as it would have without the handler.
 extern "C" void end_by_signal(int signal_number) {
   const int saved_errno = errno;
-  give_back_mode();
+  leave_raw_mode();
   set_default_action(signal_number);
-  (void)saved_actions.calls->raise(signal_number);
+  (void)key_wait.calls->raise(signal_number);
   errno = saved_errno;
 }
 
 // Gives the terminal back and stops, as SIGTSTP's default action would; the
 // shell's prompt works while the run is stopped. Once continued, the
-// catcher goes back in and, in the foreground, the key-wait mode too. The
-// SIGCONT that continues the run is held off while this runs and takes the
-// mode again right after it; the take here is for the stop the system
-// refuses (a process group that no shell controls, an orphaned one, is not
-// stopped by SIGTSTP), after which no SIGCONT comes.
+// catcher goes back in and, in the foreground, raw mode too. The SIGCONT
+// that continues the run is blocked while this runs and enters raw mode
+// right after it; the entry here is for the stop the system refuses (a
+// process group that no shell controls, an orphaned one, is not stopped by
+// SIGTSTP), after which no SIGCONT comes.
 extern "C" void stop_by_signal(int signal_number) {
   const int saved_errno = errno;
-  const TerminalCalls& calls = *saved_actions.calls;
-  give_back_mode();
+  const TerminalCalls& calls = *key_wait.calls;
+  leave_raw_mode();
   set_default_action(signal_number);
   (void)calls.raise(signal_number);
   sigset_t stop;
@@ -98,19 +98,19 @@ extern "C" void stop_by_signal(int signal_number) {
   sigaddset(&stop, signal_number);
   (void)calls.set_mask(SIG_UNBLOCK, &stop, nullptr);  // stops here
   (void)calls.set_action(signal_number, &saved_actions.stop_catcher, nullptr);
-  take_key_wait_mode();
+  enter_raw_mode();
   errno = saved_errno;
 }
 
-// After any stop: back in the foreground (`fg`), the key-wait mode again;
+// After any stop: back in the foreground (`fg`), raw mode again;
 // sent on in the background (`bg`), the terminal is not ours: the mode goes
 // back, and the next read stops the run until `fg`.
 extern "C" void continue_waiting(int) {
   const int saved_errno = errno;
   if (in_foreground()) {
-    take_key_wait_mode();
+    enter_raw_mode();
   } else {
-    give_back_mode();
+    leave_raw_mode();
   }
   errno = saved_errno;
 }
@@ -119,8 +119,8 @@ bool is_ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// Each catcher runs with all the others held off, so that one handler never
-// interrupts another halfway through giving the mode back or taking it.
+// Each catcher runs with all the others blocked, so that one handler never
+// interrupts another halfway through leaving raw mode or entering it.
 // No SA_RESTART: every call the wait makes while they are in place repeats
 // itself after EINTR (read_some, write_all, the mode's calls, and poll in a
 // key's gap, which no flag would restart), and the other catchers end the run.
@@ -159,9 +159,9 @@ void catch_signal(const TerminalCalls& calls, int signal_number, bool only_at_de
 
 }  // namespace
 
-void catch_signals(const TerminalCalls& calls) noexcept {
+void catch_signals() noexcept {
+  const TerminalCalls& calls = *key_wait.calls;
   const sigset_t caught = every_caught_signal();
-  saved_actions.calls = &calls;
   saved_actions.stop_catcher = catcher_for(SIGTSTP, caught);
   for (const int signal_number : kAlwaysCaught) catch_signal(calls, signal_number, false, caught);
   for (const int signal_number : kCaughtAtDefault) catch_signal(calls, signal_number, true, caught);
@@ -173,18 +173,18 @@ void catch_signals(const TerminalCalls& calls) noexcept {
 void release_signals() noexcept {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (!saved_actions.replaced[signal_number]) continue;
-    (void)saved_actions.calls->set_action(signal_number, &saved_actions.action[signal_number], nullptr);
+    (void)key_wait.calls->set_action(signal_number, &saved_actions.action[signal_number], nullptr);
   }
 }
 
-sigset_t hold_off_caught_signals(const TerminalCalls& calls) noexcept {
+sigset_t block_signals(const TerminalCalls& calls) noexcept {
   const sigset_t caught = every_caught_signal();
   sigset_t previous;
   (void)calls.set_mask(SIG_BLOCK, &caught, &previous);
   return previous;
 }
 
-void let_caught_signals_in(const TerminalCalls& calls, const sigset_t& previous) noexcept {
+void unblock_signals(const TerminalCalls& calls, const sigset_t& previous) noexcept {
   (void)calls.set_mask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -1,3 +1,6 @@
+// clrscr on POSIX: the controlling terminal, opened once at start on a
+// descriptor of its own, and the clear sent to it, never to handle 1, and
+// only while the run is in the terminal's foreground.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 
 #include "console/console.hpp"
 #include "console/console_posix.hpp"
+#include "console/terminal.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console {
@@ -77,19 +81,16 @@ int display_descriptor() { return display.fd; }
 
 void clrscr(const TerminalCalls& calls, int fd) {
   if (fd < 0 || !may_clear(calls, fd)) return;
-  // Cursor home, then erase the whole display; both leave the attribute
-  // alone, so the blanks take the one in force.
-  static constexpr char kClear[] = "\x1b[H\x1b[2J";
-  (void)sys::write_all(calls.io, fd, kClear, sizeof kClear - 1);
+  (void)sys::write_all(calls.io, fd, kClear, length_of(kClear));
 }
 
 }  // namespace posix
 
 void set_up() {
   if (declares_itself_dumb(std::getenv("TERM"))) return;
-  display.fd = open_terminal(posix::kRealTerminal);
+  display.fd = open_terminal(posix::kSystemTerminal);
 }
 
-void clrscr() { posix::clrscr(posix::kRealTerminal, display.fd); }
+void clrscr() { posix::clrscr(posix::kSystemTerminal, display.fd); }
 
 }  // namespace tempconv::console
