@@ -54,8 +54,7 @@ extern const TerminalCalls kSystemTerminal;
 
 // Whether `fd` is this run's controlling terminal: the one terminal whose
 // foreground group tcgetpgrp tells (any other, a file or a closed handle
-// it refuses). A descriptor opened on /dev/tty shows the device of
-// /dev/tty itself to fstat, so comparing devices would not tell.
+// it refuses).
 bool is_controlling_terminal(const TerminalCalls& calls, int fd);
 
 // The controlling terminal that set_up opened (screen_posix.cpp), or -1.

@@ -58,8 +58,7 @@ int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, con
   return key;
 }
 
-// Inline into both getch functions: the program's one asks the real
-// terminal on every run, terminal or not.
+// One key when handle 0 is a terminal, else its next byte.
 inline int key_or_byte(const TerminalCalls& calls, streams::InputDevice& keyboard, int display) {
   struct termios found {};
   if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(keyboard);

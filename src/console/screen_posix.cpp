@@ -26,13 +26,12 @@ Display display;
 
 bool declares_itself_dumb(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
 
-// The controlling terminal, on a descriptor above 2. open() takes the lowest
-// free number: with standard output closed (tempconv >&-) it would become
-// handle 1, and the prompts would appear on the terminal instead of failing;
-// likewise the overflow report for handle 2 and the reads for handle 0.
-// O_NOCTTY: a process without a terminal must not acquire one here (where
-// /dev/tty stands for no terminal it fails to open anyway, so the flag only
-// says what is meant). Any number above 2 would do; 3 is the first.
+// The controlling terminal, on the lowest descriptor above 2. open() takes
+// the lowest free number: with standard output closed (tempconv >&-) it
+// would become handle 1, and the prompts would appear on the terminal
+// instead of failing; likewise the overflow report for handle 2 and the
+// reads for handle 0. O_NOCTTY: a process without a terminal must not
+// acquire one here.
 int open_terminal(const posix::TerminalCalls& calls) {
   const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (opened < 0) return -1;

@@ -20,8 +20,7 @@
 namespace tempconv::console::posix {
 
 // tcgetattr on `fd`, retried while interrupted. False when `fd` is no
-// terminal or the query fails. Inline, as getch asks it first on every
-// run, terminal or not.
+// terminal or the query fails.
 inline bool read_mode(const TerminalCalls& calls, int fd, struct termios& mode) noexcept {
   for (;;) {
     if (calls.get_mode(fd, &mode) == 0) return true;

@@ -19,12 +19,16 @@
 #include "support/key_case.hpp"
 #include "support/pipe.hpp"
 #include "support/pty_session.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
+using tempconv::testing::in_key_wait;
 using tempconv::testing::KeyCase;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteStart;
 using tempconv::testing::Pipe;
 using tempconv::testing::PtySession;
 using tempconv::testing::same_mode;
@@ -115,8 +119,6 @@ Report read_report(int fd) {
   return report;
 }
 
-bool in_key_wait(const termios& mode) { return (mode.c_lflag & ICANON) == 0; }
-
 const KeyCase kKeys[] = {
     {"letter", "x", 'x', 0},
     {"two_letters", "ab", 'a', 1},
@@ -142,7 +144,7 @@ const KeyCase kKeys[] = {
     {"alt_x", "\x1bx", 0, 0},
     {"e_acute_utf8", "\xc3\xa9", 0, 0},
     {"thai_ko_kai_utf8", "\xe0\xb8\x81", 0, 0},
-    {"bracketed_paste", "\x1b[200~rm -rf ~\r\x1b[201~", 0, 0},
+    {"bracketed_paste", kPasteStart + "rm -rf ~\r" + kPasteEnd, 0, 0},
     {"x10_mouse_click", "\x1b[M !!", 0, 0},
     {"osc_colour_answer", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 0, 0},
 };

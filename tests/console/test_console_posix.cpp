@@ -25,10 +25,19 @@
 
 #include "console/terminal_mode_posix.hpp"
 #include "streams/streams.hpp"
+#include "support/pty_session.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
 namespace posix = tempconv::console::posix;
+using tempconv::testing::in_key_wait;
+using tempconv::testing::kClear;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteOff;
+using tempconv::testing::kPasteOn;
+using tempconv::testing::kPasteStart;
+using tempconv::testing::same_mode;
 
 constexpr int kEscape = 0x1B;
 constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
@@ -91,21 +100,10 @@ struct termios line_mode() {
   return mode;
 }
 
-bool same_mode(const struct termios& a, const struct termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
-    return false;
-  }
-  for (std::size_t i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  }
-  return true;
-}
-
-// 'F' for the mode found, 'W' for a key-wait mode (no line editing, no
-// echo), '?' for anything else.
+// 'F' for the mode found, 'W' for a key-wait mode, '?' for anything else.
 char kind_of(const struct termios& mode) {
   if (same_mode(mode, line_mode())) return 'F';
-  return (mode.c_lflag & (ICANON | ECHO)) == 0 ? 'W' : '?';
+  return in_key_wait(mode) ? 'W' : '?';
 }
 
 struct termios other_mode(int other) {
@@ -252,10 +250,10 @@ struct FakeTerminal {
     }
     const std::size_t taken = display_piece == 0 ? count : std::min(count, display_piece);
     display_pending.append(static_cast<const char*>(bytes), taken);
-    if (display_pending == "\x1b[?2004h") {
+    if (display_pending == kPasteOn) {
       modes_set += 'h';
       display_pending.clear();
-    } else if (display_pending == "\x1b[?2004l") {
+    } else if (display_pending == kPasteOff) {
       modes_set += 'l';
       display_pending.clear();
     } else if (display_pending.size() >= 8) {
@@ -680,7 +678,7 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     const char* modes_set;
   } cases[] = {
       {"key", {typed('x')}, display, true, "WhlF"},
-      {"paste_is_one_key", typed_text("\x1b[200~a\rb\r\x1b[201~"), display, true, "WhlF"},
+      {"paste_is_one_key", typed_text(kPasteStart + "a\rb\r" + kPasteEnd), display, true, "WhlF"},
       {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, display, true, "WhlFWhlF"},
       {"terminated", {sent(SIGTERM), typed('x')}, display, true, "WhlF"},
       {"alarm", {sent(SIGALRM), typed('x')}, display, true, "WhlF"},
@@ -811,7 +809,7 @@ TEST(ClearThroughTheCalls, OnlyInTheForeground) {
     FakeScreen::drains = 0;
     FakeScreen::written.clear();
     posix::clrscr(FakeScreen::calls(), c.display);
-    EXPECT_EQ(FakeScreen::written, c.cleared ? "\x1b[H\x1b[2J" : "");
+    EXPECT_EQ(FakeScreen::written, c.cleared ? kClear : "");
     EXPECT_EQ(FakeScreen::drains, c.drains);
   }
 }
