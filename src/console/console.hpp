@@ -36,7 +36,7 @@ namespace tempconv::console {
 void set_up();
 
 // Blanks the whole screen in the attribute in force and homes the cursor
-// (ESC [ H, ESC [ 2 J): no attribute reset, nothing to standard output.
+// (ESC [ H, ESC [ 2 J, CR): no attribute reset, nothing to standard output.
 void clrscr();
 
 // One key, no echo, no Enter. Returns its code 0..255:

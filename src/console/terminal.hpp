@@ -10,8 +10,12 @@
 namespace tempconv::console {
 
 // Cursor home, then erase the whole display; both leave the attribute
-// alone, so the blanks take the one in force.
-inline constexpr char kClear[] = "\x1b[H\x1b[2J";
+// alone, so the blanks take the one in force. Then a carriage return: a
+// terminal's line editing counts every printable byte written as a column,
+// the ones of these sequences too, and erases a tab typed at the first
+// prompt by that count; the carriage return sets it back to 0, the
+// column the cursor is in.
+inline constexpr char kClear[] = "\x1b[H\x1b[2J\r";
 
 // Bracketed paste on and off: while it is on, the terminal wraps pasted
 // text in ESC [ 200 ~ and ESC [ 201 ~, and the key grammar takes it whole

@@ -120,6 +120,25 @@ TEST(ConsoleOnTerminal, LineInputWaitsForAWholeLineAndCanBeEdited) {
   expect_terminal_given_back(session);
 }
 
+// The terminal's line editing erases a tab by the columns it counts from
+// where the line began, which it takes from what was written before: the
+// clear must leave that count at the cursor's true column, or Backspace
+// after a Tab at the first prompt moves back into the prompt ("Enter the
+// temperatur2=4").
+TEST(ConsoleOnTerminal, TabThenBackspaceAtTheFirstPromptErasesOnlyTheTab) {
+  PtySession session;
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send("4\t\b2\r");
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send("1\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+  const Screen screen = screen_after(session.transcript());
+  EXPECT_EQ(screen.lines(), (Lines{"Enter the temperature=42", "Choose a value 1 or 2=1", "Faranheit=107.599998"}));
+  EXPECT_EQ(visible(screen.not_understood()), "");
+}
+
 TEST(ConsoleOnTerminal, TwoNumbersOnOneLineNeedNoSecondLine) {
   PtySession session;
   ASSERT_TRUE(session.wait_for_output(kFirstPrompt));

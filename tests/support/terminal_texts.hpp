@@ -6,8 +6,8 @@
 
 namespace tempconv::testing {
 
-// The clear: cursor home, erase the whole display.
-inline const std::string kClear = "\x1b[H\x1b[2J";
+// The clear: cursor home, erase the whole display, carriage return.
+inline const std::string kClear = "\x1b[H\x1b[2J\r";
 // Bracketed paste on for the key wait and off again after it.
 inline const std::string kPasteOn = "\x1b[?2004h";
 inline const std::string kPasteOff = "\x1b[?2004l";
