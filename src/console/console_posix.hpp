@@ -57,6 +57,11 @@ extern const TerminalCalls kSystemTerminal;
 // it refuses).
 bool is_controlling_terminal(const TerminalCalls& calls, int fd);
 
+// The controlling terminal (/dev/tty) opened for writing, on the lowest
+// descriptor above 2, so that it never takes the place of a closed
+// standard handle; -1 when there is none.
+int open_display(const TerminalCalls& calls);
+
 // The controlling terminal that set_up opened (screen_posix.cpp), or -1.
 int display_descriptor();
 

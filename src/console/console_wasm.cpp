@@ -27,9 +27,8 @@ int next_key_byte(streams::InputDevice& keyboard, int timeout_milliseconds) {
 
 int wait_for_key(streams::InputDevice& keyboard) {
   tempconv_host_key_wait_begin();
-  const int first = next_key_byte(keyboard, -1);
   const int key =
-      first < 0 ? -1 : finish_key(first, [&keyboard] { return next_key_byte(keyboard, kKeyGapMilliseconds); });
+      finish_key(next_key_byte(keyboard, -1), [&keyboard] { return next_key_byte(keyboard, kKeyGapMilliseconds); });
   tempconv_host_key_wait_end();
   return key;
 }

@@ -48,24 +48,28 @@ struct SavedActions {
 };
 SavedActions saved_actions{};
 
-// Every signal the wait may catch, for the masks.
-sigset_t every_caught_signal() {
-  sigset_t caught;
-  sigemptyset(&caught);
-  for (const int signal_number : kAlwaysCaught) sigaddset(&caught, signal_number);
-  for (const int signal_number : kCaughtAtDefault) sigaddset(&caught, signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) sigaddset(&caught, signal_number);
-  return caught;
+// The signals blocked while the catchers and the mode change: every signal
+// the wait may catch, and SIGTTOU, which a terminal mode change from a
+// background process group raises. Blocked, that change never stops the
+// process; each caller decides first whether the terminal is its to change.
+sigset_t signals_to_block() {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal_number : kAlwaysCaught) sigaddset(&blocked, signal_number);
+  for (const int signal_number : kCaughtAtDefault) sigaddset(&blocked, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) sigaddset(&blocked, signal_number);
+  sigaddset(&blocked, SIGTTOU);
+  return blocked;
 }
 
 // From here on the code runs in signal handlers: besides raw mode's own
 // calls it makes only sigprocmask, sigaction and raise, all
 // async-signal-safe, and touches only the state above and the wait's.
 
+// Its mask stays zeroed: a mask applies only while a handler runs.
 void set_default_action(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
   (void)key_wait.calls->set_action(signal_number, &default_action, nullptr);
 }
 
@@ -119,12 +123,13 @@ bool is_ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// Each catcher runs with all the others blocked, so that one handler never
-// interrupts another halfway through leaving raw mode or entering it.
+// Each catcher runs with all the others blocked (and SIGTTOU), so that one
+// handler never interrupts another halfway through leaving raw mode or
+// entering it.
 // No SA_RESTART: every call the wait makes while they are in place repeats
 // itself after EINTR (read_some, write_all, the mode's calls, and poll in a
 // key's gap, which no flag would restart), and the other catchers end the run.
-struct sigaction catcher_for(int signal_number, const sigset_t& caught) {
+struct sigaction catcher_for(int signal_number, const sigset_t& blocked) {
   struct sigaction catcher {};
   if (signal_number == SIGTSTP) {
     catcher.sa_handler = stop_by_signal;
@@ -133,7 +138,7 @@ struct sigaction catcher_for(int signal_number, const sigset_t& caught) {
   } else {
     catcher.sa_handler = end_by_signal;
   }
-  catcher.sa_mask = caught;
+  catcher.sa_mask = blocked;
   return catcher;
 }
 
@@ -143,30 +148,30 @@ bool is_default(const struct sigaction& action) {
 
 // The catcher in place of `signal_number`'s disposition, which is kept,
 // unless that is one to be left alone. True when the catcher is in place.
-bool take_over(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& caught) {
+bool take_over(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& blocked) {
   struct sigaction& found = saved_actions.action[signal_number];
   if (calls.set_action(signal_number, nullptr, &found) != 0) return false;
   if (is_ignored(found) || (only_at_default && !is_default(found))) return false;
-  const struct sigaction catcher = catcher_for(signal_number, caught);
+  const struct sigaction catcher = catcher_for(signal_number, blocked);
   return calls.set_action(signal_number, &catcher, nullptr) == 0;
 }
 
 // Every wait decides afresh for each signal it may catch, so the flags of
 // the last wait need no clearing when it ends.
-void catch_signal(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& caught) {
-  saved_actions.replaced[signal_number] = take_over(calls, signal_number, only_at_default, caught);
+void catch_signal(const TerminalCalls& calls, int signal_number, bool only_at_default, const sigset_t& blocked) {
+  saved_actions.replaced[signal_number] = take_over(calls, signal_number, only_at_default, blocked);
 }
 
 }  // namespace
 
 void catch_signals() noexcept {
   const TerminalCalls& calls = *key_wait.calls;
-  const sigset_t caught = every_caught_signal();
-  saved_actions.stop_catcher = catcher_for(SIGTSTP, caught);
-  for (const int signal_number : kAlwaysCaught) catch_signal(calls, signal_number, false, caught);
-  for (const int signal_number : kCaughtAtDefault) catch_signal(calls, signal_number, true, caught);
+  const sigset_t blocked = signals_to_block();
+  saved_actions.stop_catcher = catcher_for(SIGTSTP, blocked);
+  for (const int signal_number : kAlwaysCaught) catch_signal(calls, signal_number, false, blocked);
+  for (const int signal_number : kCaughtAtDefault) catch_signal(calls, signal_number, true, blocked);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    catch_signal(calls, signal_number, true, caught);
+    catch_signal(calls, signal_number, true, blocked);
   }
 }
 
@@ -178,9 +183,9 @@ void release_signals() noexcept {
 }
 
 sigset_t block_signals(const TerminalCalls& calls) noexcept {
-  const sigset_t caught = every_caught_signal();
+  const sigset_t blocked = signals_to_block();
   sigset_t previous;
-  (void)calls.set_mask(SIG_BLOCK, &caught, &previous);
+  (void)calls.set_mask(SIG_BLOCK, &blocked, &previous);
   return previous;
 }
 

@@ -28,7 +28,8 @@ void catch_signals() noexcept;
 // The dispositions found put back.
 void release_signals() noexcept;
 
-// Every signal the wait may catch blocked; the mask before, for unblock.
+// Every signal the wait may catch blocked, and SIGTTOU; the mask before,
+// for unblock.
 sigset_t block_signals(const TerminalCalls& calls) noexcept;
 void unblock_signals(const TerminalCalls& calls, const sigset_t& previous) noexcept;
 

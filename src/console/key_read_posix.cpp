@@ -51,9 +51,8 @@ int read_byte_within_gap(const TerminalCalls& calls, streams::InputDevice& keybo
 // One key from the terminal on handle 0, whose mode is `found`.
 int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, const struct termios& found, int display) {
   begin_key_wait(calls, found, display);
-  const int first = read_byte(keyboard);
   const int key =
-      first < 0 ? -1 : finish_key(first, [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
+      finish_key(read_byte(keyboard), [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
   end_key_wait();
   return key;
 }

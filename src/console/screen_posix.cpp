@@ -26,20 +26,6 @@ Display display;
 
 bool declares_itself_dumb(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
 
-// The controlling terminal, on the lowest descriptor above 2. open() takes
-// the lowest free number: with standard output closed (tempconv >&-) it
-// would become handle 1, and the prompts would appear on the terminal
-// instead of failing; likewise the overflow report for handle 2 and the
-// reads for handle 0. O_NOCTTY: a process without a terminal must not
-// acquire one here.
-int open_terminal(const posix::TerminalCalls& calls) {
-  const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (opened < 0) return -1;
-  const int moved = calls.duplicate_from(opened, STDERR_FILENO + 1);
-  (void)calls.close(opened);
-  return moved;
-}
-
 // Whether this run's process group is the terminal's foreground group.
 bool in_foreground_of(const posix::TerminalCalls& calls, int fd) {
   return calls.terminal_group(fd) == calls.own_group();
@@ -76,6 +62,19 @@ namespace posix {
 
 bool is_controlling_terminal(const TerminalCalls& calls, int fd) { return calls.terminal_group(fd) >= 0; }
 
+// open() takes the lowest free number: with standard output closed
+// (tempconv >&-) the terminal would become handle 1, and the prompts would
+// appear on it instead of failing; likewise the overflow report for handle
+// 2 and the reads for handle 0. O_NOCTTY: a process without a terminal
+// must not acquire one here.
+int open_display(const TerminalCalls& calls) {
+  const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return -1;
+  const int moved = calls.duplicate_from(opened, STDERR_FILENO + 1);
+  (void)calls.close(opened);
+  return moved;
+}
+
 int display_descriptor() { return display.fd; }
 
 void clrscr(const TerminalCalls& calls, int fd) {
@@ -87,7 +86,7 @@ void clrscr(const TerminalCalls& calls, int fd) {
 
 void set_up() {
   if (declares_itself_dumb(std::getenv("TERM"))) return;
-  display.fd = open_terminal(posix::kSystemTerminal);
+  display.fd = posix::open_display(posix::kSystemTerminal);
 }
 
 void clrscr() { posix::clrscr(posix::kSystemTerminal, display.fd); }

@@ -1,11 +1,11 @@
 #include "console/terminal_mode_posix.hpp"
 
-#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include "console/key_wait_posix.hpp"
 #include "console/terminal.hpp"
@@ -15,28 +15,9 @@ namespace tempconv::console::posix {
 namespace {
 
 bool same_settings(const struct termios& a, const struct termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
-    return false;
-  }
-  for (std::size_t i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  }
-  return true;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
-
-// A terminal mode change from a background process group stops it with
-// SIGTTOU. Blocked, the change never stops the process; each caller
-// decides first whether the terminal is its to change.
-sigset_t block_ttou() {
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigset_t previous;
-  (void)key_wait.calls->set_mask(SIG_BLOCK, &ttou, &previous);
-  return previous;
-}
-
-void unblock_ttou(const sigset_t& previous) { (void)key_wait.calls->set_mask(SIG_SETMASK, &previous, nullptr); }
 
 // The switches are short writes to a terminal, which never block for long;
 // a failed one changes nothing else, and a terminal left non-blocking that
@@ -109,13 +90,10 @@ bool in_foreground() noexcept {
 // Only in the foreground: in the background the terminal belongs to the
 // shell or to another job, and the key wait resumes after `fg`.
 void enter_raw_mode() {
-  const sigset_t previous = block_ttou();
-  if (in_foreground()) {
-    key_wait.raw_in = 1;
-    write_mode(*key_wait.calls, STDIN_FILENO, key_wait.raw);
-    switch_paste(kPasteOn, length_of(kPasteOn));
-  }
-  unblock_ttou(previous);
+  if (!in_foreground()) return;
+  key_wait.raw_in = 1;
+  write_mode(*key_wait.calls, STDIN_FILENO, key_wait.raw);
+  switch_paste(kPasteOn, length_of(kPasteOn));
 }
 
 // In the foreground; or in the background while the terminal still holds
@@ -123,14 +101,12 @@ void enter_raw_mode() {
 // mode, then killed or sent on with `bg`): nobody has taken it since.
 void leave_raw_mode() {
   if (key_wait.raw_in == 0) return;
-  const sigset_t previous = block_ttou();
   struct termios now {};
   if (in_foreground() || (read_mode(*key_wait.calls, STDIN_FILENO, now) && same_settings(now, key_wait.raw))) {
     switch_paste(kPasteOff, length_of(kPasteOff));
     write_mode(*key_wait.calls, STDIN_FILENO, key_wait.found);
   }
   key_wait.raw_in = 0;
-  unblock_ttou(previous);
 }
 
 }  // namespace tempconv::console::posix

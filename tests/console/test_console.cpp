@@ -240,6 +240,26 @@ TEST(GetchGap, BytesOfOneKeyAFewMillisecondsApartAreOneKey) {
   }
 }
 
+// Signals that keep coming during a key's gap (SIGCONT every few
+// milliseconds, which the wait catches and goes on after) do not hold the
+// key: the gap is measured on the clock, so a lone Esc ends the wait while
+// they still come.
+TEST(GetchGap, SignalsDuringTheGapDoNotHoldTheKey) {
+  Pipe report;
+  PtySession session([&] { return getch_and_report(report.write_end, {}); });
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("\x1b");
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (session.running() && std::chrono::steady_clock::now() < give_up) {
+    session.send_signal(SIGCONT);
+    session.watch(5ms);
+  }
+  EXPECT_FALSE(session.running()) << "the key wait went on while the signals came";
+  const auto end = session.finish();
+  ASSERT_EQ(end.status, 0);
+  EXPECT_EQ(read_report(report.read_end).code, 27);
+}
+
 // Two ending signals at once (sent while the run is stopped, delivered
 // together when it goes on): the handler of the first holds the other off,
 // so the first gives the mode back and ends the process by itself. Without

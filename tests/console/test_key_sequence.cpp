@@ -206,6 +206,19 @@ TEST(KeyBytes, EndlessSequenceIsCutOff) {
   EXPECT_EQ(taken, tempconv::console::kLongestKey);
 }
 
+// The input ended before the key's first byte: no key (-1), and nothing
+// more is asked for.
+TEST(KeyBytes, EndOfInputBeforeTheFirstByteIsNoKey) {
+  int asked = 0;
+  EXPECT_EQ(finish_key(-1,
+                       [&] {
+                         ++asked;
+                         return 'x';
+                       }),
+            -1);
+  EXPECT_EQ(asked, 0);
+}
+
 // A paste that never ends is cut off too, at the larger limit for text.
 TEST(KeyBytes, EndlessPasteIsCutOff) {
   const std::string start = kPasteStart.substr(1);  // after the ESC that finish_key is given
