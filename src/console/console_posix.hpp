@@ -26,12 +26,12 @@
 
 namespace tempconv::console::posix {
 
-// The calls that run while a signal mask is held (the mode and signal
-// calls) say that they never throw: the cleanup on the way out of a call
-// that could throw would bring the C++ library's unwinder into the
-// program. The others are cancellation points, which C libraries declare
-// as possibly throwing; the one of them made under a mask (the write of the
-// bracketed-paste switch) runs where no cleanup is due.
+// No object with cleanup is kept around a call that may throw (the key
+// wait's block and unblock are a pair of calls for that reason): its
+// cleanup would bring the C++ library's unwinder into the program. The
+// calls made while signals are blocked (the mode and signal calls) say
+// that they never throw; the others are cancellation points, which C
+// libraries declare as possibly throwing.
 struct TerminalCalls {
   sys::Calls io;                                                           // read, write, poll
   int (*get_mode)(int fd, struct termios* mode) noexcept;                  // tcgetattr

@@ -1,3 +1,4 @@
+// The text console on the Win32 Console API (console_win32.hpp).
 #include "console/console_win32.hpp"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The catchers of the key wait on POSIX (job_control_posix.hpp).
 #include "console/job_control_posix.hpp"
 
 #include <signal.h>

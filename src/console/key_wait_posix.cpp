@@ -1,3 +1,4 @@
+// The key wait on POSIX, begun and ended (key_wait_posix.hpp).
 #include "console/key_wait_posix.hpp"
 
 #include <unistd.h>

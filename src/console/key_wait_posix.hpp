@@ -6,10 +6,7 @@
 // dispositions found put back, the signals unblocked. While the catchers
 // and the mode change together the signals are blocked, so none finds a
 // catcher without the mode it gives back; one that arrives meanwhile is
-// handled once they agree again. Block and unblock are pairs of calls, not
-// an object: what runs between them writes, and the cleanup of an object
-// around a call that may throw would bring the C++ library's unwinder into
-// the program.
+// handled once they agree again.
 #pragma once
 
 #include <signal.h>

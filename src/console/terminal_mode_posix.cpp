@@ -1,3 +1,4 @@
+// Raw mode on POSIX, entered and left (terminal_mode_posix.hpp).
 #include "console/terminal_mode_posix.hpp"
 
 #include <sys/types.h>
