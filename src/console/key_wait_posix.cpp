@@ -11,7 +11,7 @@ namespace tempconv::console::posix {
 KeyWait key_wait{};
 
 void begin_key_wait(const TerminalCalls& calls, const struct termios& found, int display) {
-  const int paste = display >= 0 && is_controlling_terminal(calls, STDIN_FILENO) ? display : -1;
+  const int paste = is_controlling_terminal(calls, STDIN_FILENO) ? display : -1;
   const sigset_t previous = block_signals(calls);
   key_wait.calls = &calls;
   key_wait.found = found;

@@ -915,7 +915,7 @@ struct FakeOpen {
 };
 
 // The controlling terminal goes on a descriptor above the standard handles,
-// even when open() gives one of them (a closed standard output), and the
+// even when open() gives one of them (a closed standard input or output), and the
 // first descriptor is closed; without a terminal, or when the copy fails,
 // there is no display, never a standard handle standing for one.
 TEST(DisplayThroughTheCalls, OpenedAboveTheStandardHandles) {
@@ -926,10 +926,8 @@ TEST(DisplayThroughTheCalls, OpenedAboveTheStandardHandles) {
     int display;
     std::vector<int> closed;
   } cases[] = {
-      {"opened_as_handle_1", 1, 3, 3, {1}},
-      {"opened_above", 5, 3, 3, {5}},
-      {"no_terminal", -1, 3, -1, {}},
-      {"copy_failed", 4, -1, -1, {4}},
+      {"opened_as_handle_0", 0, 3, 3, {0}}, {"opened_as_handle_1", 1, 3, 3, {1}}, {"opened_above", 5, 3, 3, {5}},
+      {"no_terminal", -1, 3, -1, {}},       {"copy_failed", 4, -1, -1, {4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
