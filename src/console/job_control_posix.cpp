@@ -74,11 +74,19 @@ void set_default_action(int signal_number) {
   (void)key_wait.calls->set_action(signal_number, &default_action, nullptr);
 }
 
+// What the catcher's own mask blocks, blocked once more by a call: under
+// qemu-user (where the cross builds are tested) a handler's mask stays
+// inside the emulator, and the host kernel, which stops a mode change from
+// the background with SIGTTOU unless its own mask blocks it, never sees
+// it. The return from the handler puts the mask from before it back.
+void block_in_catcher() { (void)block_signals(*key_wait.calls); }
+
 // Gives the terminal back, then lets the signal take its default action:
 // it is blocked while this runs, so it ends the process as soon as the
 // handler returns, exactly as it would have without the handler.
 extern "C" void end_by_signal(int signal_number) {
   const int saved_errno = errno;
+  block_in_catcher();
   leave_raw_mode();
   set_default_action(signal_number);
   (void)key_wait.calls->raise(signal_number);
@@ -94,6 +102,7 @@ extern "C" void end_by_signal(int signal_number) {
 // SIGTSTP), after which no SIGCONT comes.
 extern "C" void stop_by_signal(int signal_number) {
   const int saved_errno = errno;
+  block_in_catcher();
   const TerminalCalls& calls = *key_wait.calls;
   leave_raw_mode();
   set_default_action(signal_number);
@@ -112,6 +121,7 @@ extern "C" void stop_by_signal(int signal_number) {
 // back, and the next read stops the run until `fg`.
 extern "C" void continue_waiting(int) {
   const int saved_errno = errno;
+  block_in_catcher();
   if (in_foreground()) {
     enter_raw_mode();
   } else {

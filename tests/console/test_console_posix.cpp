@@ -195,13 +195,15 @@ struct FakeTerminal {
   // The system's delivery: the catcher runs with its mask and the signal
   // itself held off; a default or ignored disposition does nothing here
   // (the default stop is raise()'s business). True when a catcher without
-  // SA_RESTART ran: the call it interrupted fails with EINTR.
+  // SA_RESTART ran: the call it interrupted fails with EINTR. SIGTTOU in
+  // the catcher's mask is left out, as under qemu-user, whose handlers'
+  // masks never reach the host kernel that decides on SIGTTOU.
   static bool deliver(int signal_number) {
     const struct sigaction action = actions[signal_number];
     if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) return false;
     const sigset_t before = mask;
     for (int s = 1; s < NSIG; ++s) {
-      if (sigismember(&action.sa_mask, s) == 1) sigaddset(&mask, s);
+      if (s != SIGTTOU && sigismember(&action.sa_mask, s) == 1) sigaddset(&mask, s);
     }
     sigaddset(&mask, signal_number);
     constexpr int kInterruptedCodesErrno = 1234;
