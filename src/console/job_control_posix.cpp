@@ -75,10 +75,10 @@ void set_default_action(int signal_number) {
 }
 
 // What the catcher's own mask blocks, blocked once more by a call: under
-// qemu-user (where the cross builds are tested) a handler's mask stays
-// inside the emulator, and the host kernel, which stops a mode change from
-// the background with SIGTTOU unless its own mask blocks it, never sees
-// it. The return from the handler puts the mask from before it back.
+// qemu-riscv64 (where the riscv64 build is tested) a handler's mask does
+// not reach the host kernel, which stops a mode change from the background
+// with SIGTTOU unless its mask blocks it. The return from the handler puts
+// the mask from before it back.
 void block_in_catcher() { (void)block_signals(*key_wait.calls); }
 
 // Gives the terminal back, then lets the signal take its default action:

@@ -196,8 +196,8 @@ struct FakeTerminal {
   // itself held off; a default or ignored disposition does nothing here
   // (the default stop is raise()'s business). True when a catcher without
   // SA_RESTART ran: the call it interrupted fails with EINTR. SIGTTOU in
-  // the catcher's mask is left out, as under qemu-user, whose handlers'
-  // masks never reach the host kernel that decides on SIGTTOU.
+  // the catcher's mask is left out, as under qemu-riscv64, where a
+  // handler's mask does not reach the host kernel that decides on SIGTTOU.
   static bool deliver(int signal_number) {
     const struct sigaction action = actions[signal_number];
     if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) return false;
