@@ -21,7 +21,7 @@
 
 #include <cstddef>
 
-#include "streams/streams.hpp"
+#include "streams/devices.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console::posix {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "streams/streams.hpp"
+#include "streams/devices.hpp"
 
 namespace tempconv::console {
 
