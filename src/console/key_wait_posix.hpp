@@ -16,10 +16,9 @@
 
 namespace tempconv::console::posix {
 
-// The wait in progress, read by raw mode (terminal_mode_posix.cpp) and by
-// the catchers (job_control_posix.cpp), which run in signal handlers.
-// `raw_in` is set before raw mode goes in and cleared once the found mode
-// is back, so leaving twice (a signal during the normal exit) does no harm.
+// The wait in progress, read by raw mode and by the catchers. `raw_in` is
+// set before raw mode goes in and cleared once the found mode is back, so
+// leaving twice (a signal during the normal exit) does no harm.
 struct KeyWait {
   const TerminalCalls* calls;    // every call of the wait and of its catchers
   struct termios found;          // the mode found on handle 0

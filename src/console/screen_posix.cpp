@@ -63,10 +63,8 @@ namespace posix {
 bool is_controlling_terminal(const TerminalCalls& calls, int fd) { return calls.terminal_group(fd) >= 0; }
 
 // open() takes the lowest free number: with standard output closed
-// (tempconv >&-) the terminal would become handle 1, and the prompts would
-// appear on it instead of failing; likewise the overflow report for handle
-// 2 and the reads for handle 0. O_NOCTTY: a process without a terminal
-// must not acquire one here.
+// (tempconv >&-) the prompts would appear on the terminal instead of
+// failing. O_NOCTTY: a process without a terminal must not acquire one.
 int open_display(const TerminalCalls& calls) {
   const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (opened < 0) return -1;

@@ -17,10 +17,9 @@ namespace tempconv::console {
 // column the cursor is in.
 inline constexpr char kClear[] = "\x1b[H\x1b[2J\r";
 
-// Bracketed paste on and off: while it is on, the terminal wraps pasted
-// text in ESC [ 200 ~ and ESC [ 201 ~, and the key grammar takes it whole
-// as one key, so a paste of several lines ends the wait and none of it is
-// left for the shell to run.
+// Bracketed paste on and off: while it is on, the terminal wraps a paste in
+// ESC [ 200 ~ and ESC [ 201 ~, and the key grammar takes it as one key, so
+// none of it is left for the shell to run.
 inline constexpr char kPasteOn[] = "\x1b[?2004h";
 inline constexpr char kPasteOff[] = "\x1b[?2004l";
 

@@ -1,17 +1,10 @@
-// Raw mode for the key wait: the mode found on handle 0 with what stands
-// between one key press and read() taken out, entered and left. The mode
-// is changed only by a process in the foreground (or, leaving, while the
-// terminal still holds raw mode), and always with SIGTTOU blocked, so a
-// run in the background never stops for it. Bracketed paste is on exactly
-// while raw mode is in: the switch goes with each entry and each exit
-// (stop and continue too).
-//
-// enter_raw_mode and leave_raw_mode run where the signals of
-// block_signals (job_control_posix.hpp) are blocked: the wait's beginning
-// and end, and the catchers. They make only async-signal-safe calls
-// (tcgetattr, tcsetattr, tcgetpgrp, getpgrp, write) and touch only the
-// wait's state (key_wait_posix.hpp). They are not noexcept, as the write
-// they make is not.
+// Raw mode for the key wait, entered and left, with bracketed paste on
+// exactly while it is in. The mode is changed only by a process in the
+// foreground (or, leaving, while the terminal still holds raw mode), and
+// always with SIGTTOU blocked (block_signals), so a run in the background
+// never stops for it. Run by the catchers too, enter_raw_mode and
+// leave_raw_mode make only async-signal-safe calls (tcgetattr, tcsetattr,
+// tcgetpgrp, getpgrp, write) and touch only the wait's state.
 #pragma once
 
 #include <termios.h>
