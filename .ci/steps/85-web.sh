@@ -34,7 +34,7 @@ left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..
 left_out+="|Signals/SignalDuringTheWait\..*/(USR1|USR2|ALRM|VTALRM|PROF|POLL|PWR|XCPU|XFSZ|ABRT|SYS|RTMIN_plus_[0-9]+)"
 left_out+="|FaultSignals/SignalDuringTheWait\..*|WaysOut/NotTheControllingTerminal\..*/USR1"
 left_out+="|ConsoleOnTerminal.(PasteDuringTheWaitIsOneKeyAndLeavesNothing|OutputToAFileStillClearsTheTerminal)"
-left_out+="|ConsoleOnTerminal.TerminalWithoutTermIsCleared|StandardHandles.ClosedOutputIsNotTheTerminal"
+left_out+="|Terms/TermVariable\..*/unset_is_cleared|StandardHandles/ClosedHandles\..*/output"
 # The native suite is .ci/check's build folder (configured and built here
 # when the step runs on its own); TEMPCONV_TEST_PROGRAM makes every test that
 # runs the program run the node build.
