@@ -32,8 +32,8 @@ start_wine_session() {
   wineserver -p >>"$session_log" 2>&1
   wineboot --init </dev/null >>"$session_log" 2>&1
 }
-start_wine_session
 trap 'wineserver -k || true' EXIT
+start_wine_session
 
 cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 cmake --build "$build" -j "$jobs"
