@@ -1,7 +1,8 @@
 'use strict';
 // node stage.js <web folder> <build folder> <version>
-// After the link: puts node_host.js beside the build's tempconv.js, lays out
-// the page in <build>/site and the npm package's folder in <build>/npm.
+// After the link: lays out the page in <build>/site and the npm package's
+// folder in <build>/npm (the program's target put node_host.js beside the
+// build's tempconv.js).
 const fs = require('fs');
 const path = require('path');
 
@@ -10,8 +11,6 @@ const copy = (from, to) => {
   fs.mkdirSync(path.dirname(to), { recursive: true });
   fs.copyFileSync(from, to);
 };
-
-copy(path.join(web, 'node_host.js'), path.join(build, 'node_host.js'));
 
 // The page. tempconv.wasm is fetched when the page is served; opened from
 // disk, where a page may not fetch, the same bytes come from a script.
