@@ -83,8 +83,18 @@
       if (item.textContent !== line) item.textContent = line;
     });
   }
-  term.onWriteParsed(transcribe);
-  term.onResize(transcribe);
+  // Kept a little behind the screen, off the frame that shows new text.
+  let transcribing = null;
+  const transcribeSoon = () => {
+    if (transcribing === null) {
+      transcribing = setTimeout(() => {
+        transcribing = null;
+        transcribe();
+      }, 100);
+    }
+  };
+  term.onWriteParsed(transcribeSoon);
+  term.onResize(transcribeSoon);
 
   // Everything typed, in order, with when it was typed: keys typed before
   // the terminal was there (index.html kept them), then the terminal's.

@@ -16,18 +16,28 @@ const copy = (from, to) => {
 // disk, where a page may not fetch, the same bytes come from a script.
 const site = path.join(build, 'site');
 fs.rmSync(site, { recursive: true, force: true });
-for (const name of ['index.html', 'page.css']) copy(path.join(web, name), path.join(site, name));
+// The page's own files: comments and indentation are for the sources, and
+// what the page downloads leaves out the lines that are only a comment
+// (// in scripts, /* */ in the style sheet) and the indentation.
+const bare = (...names) => `${names.map((name) => fs.readFileSync(path.join(web, name), 'utf8')).join('')
+  .split('\n').map((line) => line.trim())
+  .filter((line) => line !== '' && !line.startsWith('//') && !/^\/\*.*\*\/$/.test(line)).join('\n')}\n`;
+fs.mkdirSync(site, { recursive: true });
+for (const name of ['index.html', 'page.css']) fs.writeFileSync(path.join(site, name), bare(name));
 // The page's own code in one script: one request and one parse fewer
 // before the first prompt.
-fs.writeFileSync(path.join(site, 'page.js'), Buffer.concat([
-  fs.readFileSync(path.join(web, 'page_host.js')), fs.readFileSync(path.join(web, 'page.js'))]));
+fs.writeFileSync(path.join(site, 'page.js'), bare('page_host.js', 'page.js'));
 for (const name of ['tempconv.js', 'tempconv.wasm']) copy(path.join(build, name), path.join(site, name));
 const wasm = fs.readFileSync(path.join(build, 'tempconv.wasm'));
 fs.writeFileSync(path.join(site, 'tempconv-wasm.js'),
   `// tempconv.wasm for a page opened from disk\nvar tempconvWasmBase64 = "${wasm.toString('base64')}";\n`);
 const xterm = path.join(web, 'node_modules', '@xterm', 'xterm');
 copy(path.join(xterm, 'lib', 'xterm.js'), path.join(site, 'xterm.js'));
-copy(path.join(xterm, 'css', 'xterm.css'), path.join(site, 'xterm.css'));
+// Its style sheet without the comments after its licence, nor indentation.
+const xtermCss = fs.readFileSync(path.join(xterm, 'css', 'xterm.css'), 'utf8')
+  .replace(/\/\*[\s\S]*?\*\//g, (comment, at) => (at === 0 ? comment : ''));
+fs.writeFileSync(path.join(site, 'xterm.css'),
+  `${xtermCss.split('\n').map((line) => line.trim()).filter((line) => line !== '').join('\n')}\n`);
 copy(path.join(xterm, 'LICENSE'), path.join(site, 'xterm-LICENSE.txt'));
 
 // The npm package: the module, the node host and the command.
