@@ -192,7 +192,7 @@
     page.runs.push(record);
     current = host;
     state = 'running';
-    term.write('\x1b[?25h');
+    if (page.runs.length > 1) term.write('\x1b[?25h');
     term.focus();
     createTempconv({
       tempconvHost: host,

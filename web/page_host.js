@@ -153,7 +153,7 @@ function pageHost(term, events) {
       show(`${echoOf(ch)}\r\n`);
       ended = true;
       events.interrupt(ch === '\x03' ? 'Ctrl-C' : 'Ctrl-\\');
-    } else if (ch === '\t' || ch >= ' ' || !kIgnored.has(ch)) {
+    } else if (!kIgnored.has(ch)) {
       editing.push({ ch, start: cursor() });
       show(echoOf(ch));
     }
