@@ -32,15 +32,16 @@ ctest --test-dir build-wasm --output-on-failure -j "$jobs"
 # from Linux's /proc, which is enough for a start in the background). The
 # node host gives the mode back on SIGHUP, SIGINT, SIGQUIT and SIGTERM
 # only: node cannot catch the signals of processor faults nor the
-# real-time ones, and keeps SIGUSR1 for its debugger. Nor does it switch bracketed paste on for the wait,
-# which the tests that read the terminal's bytes expect.
+# real-time ones, and keeps SIGUSR1 for its debugger. Nor does it switch
+# bracketed paste on for the wait, which the tests that read the
+# terminal's bytes expect.
 left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait"
 left_out+="|JobControl\.(StopGivesTheModeBackAndFgTakesItAgain|FgAfterAnUncatchableStopTakesTheModeAgain)"
 left_out+="|JobControl\.(PasteAfterAStopIsOneKeyAndTheShellRunsNothing|InTheBackgroundWithStopsOnOutputIgnoredTheScreenIsNotCleared)"
 left_out+="|Signals/SignalDuringTheWait\..*/(USR1|USR2|ALRM|VTALRM|PROF|POLL|PWR|XCPU|XFSZ|ABRT|SYS|RTMIN_plus_[0-9]+)"
 left_out+="|FaultSignals/SignalDuringTheWait\..*|WaysOut/NotTheControllingTerminal\..*/USR1"
 left_out+="|ConsoleOnTerminal.(PasteDuringTheWaitIsOneKeyAndLeavesNothing|OutputToAFileStillClearsTheTerminal)"
-left_out+="|ConsoleOnTerminal.TerminalWithoutTermIsCleared|StandardHandles.ClosedOutputIsNotTheTerminal"
+left_out+="|Terms/TermVariable\..*/unset_is_cleared|StandardHandles/ClosedHandles\..*/output"
 cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
 cmake --build build-wasm-suite -j "$jobs"
 # The suite's byte comparison on 4000 generated dialogues starts node 4000

@@ -4,13 +4,10 @@
 
 namespace tempconv::process {
 
+// Its mask stays zeroed: a mask applies only while a handler runs.
 void ignore_broken_pipes() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  // The zeroed set is already empty on glibc and musl, but how a set is laid
-  // out is the C library's business: sigemptyset is the documented way.
-  // (signal() would say it in one call, and cost 20 more instructions.)
-  sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 

@@ -175,7 +175,7 @@ describe('the page', { concurrency: 4 }, () => {
     assert.match(await page.title(), /tempconv/);
     assert.match(await page.$eval('#about', (e) => e.textContent), /WebAssembly/);
     const screen = await page.evaluate(() => window.tempconvPage.runs[0].host.written.screen.flatMap((c) => Array.from(c)));
-    assert.deepEqual(Buffer.from(screen), Buffer.from('\x1b[H\x1b[2J'));
+    assert.deepEqual(Buffer.from(screen), Buffer.from('\x1b[H\x1b[2J\r'));
     await page.close();
   });
 
