@@ -44,24 +44,18 @@
 
   // As many columns as the page's width holds (the terminal's box has its
   // padding around the cells); xterm.js re-wraps what is on the screen.
+  // True when the width changed.
   function fit() {
     const screen = box.querySelector('.xterm-screen');
     const cell = screen.getBoundingClientRect().width / term.cols;
     const style = getComputedStyle(box);
     const room = box.parentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     const cols = Math.max(1, Math.min(kMostColumns, Math.floor(room / cell)));
-    if (cell > 0 && cols !== term.cols) term.resize(cols, kRows);
+    if (!(cell > 0) || cols === term.cols) return false;
+    term.resize(cols, kRows);
+    return true;
   }
   fit();
-  let fitting = false;
-  window.addEventListener('resize', () => {
-    if (fitting) return;
-    fitting = true;
-    requestAnimationFrame(() => {
-      fitting = false;
-      fit();
-    });
-  });
 
   // The terminal's text for screen readers: its lines as the program and
   // the echo made them (rows joined where the terminal wrapped them),
@@ -107,6 +101,21 @@
     early.stop();
     typed.push(...early.keys);
   }
+  // xterm.js cuts the line the cursor is on to the new width instead of
+  // wrapping it; the line being typed is echoed again, in its turn among
+  // the keys.
+  let fitting = false;
+  window.addEventListener('resize', () => {
+    if (fitting) return;
+    fitting = true;
+    requestAnimationFrame(() => {
+      fitting = false;
+      if (fit() && state === 'running') {
+        typed.push({ redraw: true });
+        pump();
+      }
+    });
+  });
   let state = 'loading';
   let current = null;
   let endedAt = 0;
@@ -116,7 +125,11 @@
     if (pumping) return;
     pumping = true;
     while (typed.length > 0 && state !== 'loading') {
-      const { data, at } = typed.shift();
+      const { data, at, redraw } = typed.shift();
+      if (redraw) {
+        if (state === 'running') await current.redraw();
+        continue;
+      }
       const previous = lastKeyAt;
       lastKeyAt = at;
       if (state === 'running') {

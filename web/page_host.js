@@ -49,9 +49,19 @@ function pageHost(term, events) {
   // Resolves after the program has run on what it was handed: it wakes in a
   // promise callback and writes at once.
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+  // Where the cursor is within the line of the screen it is on, counted
+  // in cells from that line's start across the rows the terminal wrapped
+  // it into: a place that stays the same when a new width wraps it anew.
+  // The line being typed is the end of the line the prompt began.
+  const lineStart = (buffer, row) => {
+    let first = row;
+    while (first > 0 && buffer.getLine(first)?.isWrapped) --first;
+    return first;
+  };
   const cursor = () => {
     const buffer = term.buffer.active;
-    return { x: buffer.cursorX, y: buffer.baseY + buffer.cursorY };
+    const row = buffer.baseY + buffer.cursorY;
+    return (row - lineStart(buffer, row)) * term.cols + buffer.cursorX;
   };
 
   const takeLine = (count) => {
@@ -91,22 +101,25 @@ function pageHost(term, events) {
   // Takes back the echo of the characters from `index` on: the cursor goes
   // to the cell where the first of them began and the screen is cleared
   // from there (the line being typed is the last thing on it). A character
-  // that began past the last column (the cursor waiting to wrap) began on
-  // the next row: that row is cleared, and the last cell of the row above
-  // is written again, which leaves the cursor waiting to wrap as before.
+  // that began a wrapped row was written with the cursor waiting to wrap at
+  // the end of the row above: that row is cleared, and the last cell of the
+  // row above is written again, which leaves the cursor waiting as before.
   const eraseFrom = (index) => {
     if (index >= editing.length) return;
-    const { x, y } = editing[index].start;
+    const start = editing[index].start;
     editing = editing.slice(0, index);
     const buffer = term.buffer.active;
+    const cols = term.cols;
+    const y = lineStart(buffer, buffer.baseY + buffer.cursorY) + Math.floor(start / cols);
+    const x = start % cols;
     const row = y - buffer.baseY + 1;
     if (row < 1) {
       show('\x1b[H\x1b[J');
-    } else if (x < term.cols) {
+    } else if (x > 0 || start === 0 || row === 1) {
       show(`\x1b[${row};${x + 1}H\x1b[J`);
     } else {
-      const last = buffer.getLine(y)?.getCell(term.cols - 1)?.getChars() || ' ';
-      show(`\x1b[${row + 1};1H\x1b[J\x1b[${row};${term.cols}H${last}`);
+      const last = buffer.getLine(y - 1)?.getCell(cols - 1)?.getChars() || ' ';
+      show(`\x1b[${row};1H\x1b[J\x1b[${row - 1};${cols}H${last}`);
     }
   };
   // Word erase as Linux's: back over anything up to the first letter, digit
@@ -185,6 +198,20 @@ function pageHost(term, events) {
         }
         await drained();
         if (edit(ch)) await nextTask();
+      }
+    },
+
+    // After the terminal's width changed: the line being typed echoed again
+    // from where it began.
+    async redraw() {
+      if (ended || keyMode || editing.length === 0) return;
+      await drained();
+      const typed = editing.map((entry) => entry.ch);
+      eraseFrom(0);
+      for (const ch of typed) {
+        await drained();
+        editing.push({ ch, start: cursor() });
+        show(echoOf(ch));
       }
     },
 

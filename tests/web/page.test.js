@@ -176,6 +176,7 @@ describe('the page', { concurrency: 4 }, () => {
     assert.match(await page.$eval('#about', (e) => e.textContent), /WebAssembly/);
     const screen = await page.evaluate(() => window.tempconvPage.runs[0].host.written.screen.flatMap((c) => Array.from(c)));
     assert.deepEqual(Buffer.from(screen), Buffer.from('\x1b[H\x1b[2J\r'));
+    assert.deepEqual(await written(page, 0, 1), Buffer.from('Enter the temperature='));
     await page.close();
   });
 
@@ -423,14 +424,23 @@ describe('the page', { concurrency: 4 }, () => {
     });
   }
 
-  test('the terminal takes the new width when the window changes, and keeps at most 80 columns', async () => {
-    const page = await openPage(server.url, kWidths.desktop);
-    assert.equal(await page.evaluate(() => window.tempconvPage.term.cols), 80);
-    await page.setViewport(kWidths.phone);
-    await page.waitForFunction(() => window.tempconvPage.term.cols < 80);
-    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-    await page.close();
-  });
+  test('the terminal takes the new width when the window changes, keeps at most 80 columns, and erases still',
+    async () => {
+      const page = await openPage(server.url, kWidths.desktop);
+      assert.equal(await page.evaluate(() => window.tempconvPage.term.cols), 80);
+      await typeKeys(page, digits60);
+      // Narrowed as a window is (a phone's viewport would reload the page).
+      await page.setViewport({ width: 375, height: 667 });
+      await page.waitForFunction(() => window.tempconvPage.term.cols < 80);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+      await typeKeys(page, '{Backspace}'.repeat(10));
+      const cols = await page.evaluate(() => window.tempconvPage.term.cols);
+      const wrapped = `Enter the temperature=${digits60.slice(0, 50)}`.match(new RegExp(`.{1,${cols}}`, 'g'));
+      assert.deepEqual((await screenRows(page)).slice(0, wrapped.length + 1), [...wrapped, '']);
+      await typeKeys(page, '\r1\rq');
+      await expectSameAsNative(page, 0, `${digits60.slice(0, 50)}\n1\n`, 0);
+      await page.close();
+    });
 
   // What a screen reader reads: the dialogue as lines of text in order, the
   // end after them, and nothing blank; the end announced once, by the status.
@@ -468,6 +478,7 @@ describe('the page', { concurrency: 4 }, () => {
         assert.deepEqual(nodes.filter((n) => n.role === 'StaticText' && n.name.trim() === ''), [], 'no blank text');
         const ends = await page.evaluate(() => window.announced.filter((t) => t.includes('Exit status')));
         assert.equal(new Set(ends).size, 1, `announced: ${JSON.stringify(ends)}`);
+        await expectSameAsNative(page, 0, `${pi60}\n1\n`, 0);
         await page.close();
       });
   }
@@ -482,6 +493,7 @@ describe('the page', { concurrency: 4 }, () => {
     await typeKeys(page, 'q');
     await waitForStatus(page, 'Exit status 0');
     assert.deepEqual(await axeFindings(page), none);
+    await expectSameAsNative(page, 0, '37\n1\n', 0);
     await page.close();
   });
 
