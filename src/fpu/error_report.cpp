@@ -1,3 +1,5 @@
+// The report's first line and the abnormal end, shared by every
+// report_error (error_report.hpp).
 #include "fpu/error_report.hpp"
 
 #include <unistd.h>

@@ -23,6 +23,13 @@
 
 namespace tempconv::fpu {
 
+// An encoding as the software type computes with it: the sign and the
+// biased exponent in the low 16 bits of sign_exponent, and the significand.
+struct SoftEncoding {
+  unsigned sign_exponent;
+  std::uint64_t significand;
+};
+
 class SoftExtended {
  public:
   constexpr SoftExtended() = default;
@@ -37,7 +44,7 @@ class SoftExtended {
   friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return multiply(a, b); }
   friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
   // fchs: the sign bit flipped.
-  SoftExtended operator-() const { return SoftExtended(sign_exponent_ ^ 0x8000u, significand_); }
+  SoftExtended operator-() const { return SoftExtended({sign_exponent_ ^ 0x8000u, significand_}); }
 
   // == as fucomi, the orderings as fcomi.
   friend bool operator==(SoftExtended a, SoftExtended b);
@@ -61,8 +68,10 @@ class SoftExtended {
   static void clear();
 
  private:
-  constexpr SoftExtended(unsigned sign_exponent, std::uint64_t significand)
-      : sign_exponent_(static_cast<std::uint16_t>(sign_exponent)), significand_(significand) {}
+  // Keeps the low 16 bits of e.sign_exponent, as the x87 encoding does.
+  constexpr explicit SoftExtended(SoftEncoding e)
+      : sign_exponent_(static_cast<std::uint16_t>(e.sign_exponent)), significand_(e.significand) {}
+  constexpr SoftEncoding encoding() const { return {sign_exponent_, significand_}; }
 
   static SoftExtended add(SoftExtended a, SoftExtended b, bool subtract);
   static SoftExtended multiply(SoftExtended a, SoftExtended b);

@@ -19,8 +19,12 @@ namespace tempconv::fpu {
 void establish_settings();
 void restore_settings();
 
-// The x87 control word the settings use, and the SSE control/status value.
+// The x87 control word of the settings: bit 12 affine infinity, bits 8-9
+// 11 (64-bit significand), bits 10-11 00 (to nearest), bits 0-5 all
+// conditions masked.
 inline constexpr unsigned short kX87ControlWord = 0x133F;
+// The SSE control/status value: all conditions masked, to nearest, FTZ and
+// DAZ off.
 inline constexpr unsigned kMxcsr = 0x1F80;
 
 }  // namespace tempconv::fpu
