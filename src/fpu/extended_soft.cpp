@@ -12,8 +12,6 @@ namespace tempconv::fpu {
 
 namespace {
 
-// The sticky conditions of the software unit, per thread like the x87 status
-// word.
 thread_local unsigned soft_conditions = 0;
 
 void raise(unsigned conditions) { soft_conditions |= conditions; }

@@ -1,3 +1,5 @@
+// The report of a failed internal check (assertion.hpp), written piece by
+// piece with write_all, so that it needs no buffer and no allocation.
 #include "sys/assertion.hpp"
 
 #include <unistd.h>
