@@ -22,12 +22,10 @@ namespace tempconv::fpu {
 // Writes the report for the lowest-numbered error condition in `occurred`
 // and takes the abnormal end. Never allocates.
 //
-// A seam chosen when linking: the build compiles one definition of it into
-// the fpu library, report_error.cpp for the program. A project that builds
-// src/fpu for other ends may name its own source in
-// TEMPCONV_ERROR_REPORT_SOURCE (src/fpu/CMakeLists.txt): the fuzz build's
-// catcher, fuzz/report_catcher.cpp, records the report and jumps back to the
-// fuzz target, where the process would have ended.
+// A seam chosen when linking: the fpu library compiles one definition,
+// report_error.cpp for the program, or the source a project names in
+// TEMPCONV_ERROR_REPORT_SOURCE (the fuzz build's fuzz/report_catcher.cpp,
+// which jumps back to the fuzz target where the process would have ended).
 [[noreturn]] void report_error(unsigned occurred);
 
 // "Abnormal program termination" CR LF on handle 2, then _exit(3).

@@ -315,9 +315,24 @@ SoftEncoding divide_operands(const Operand& a, const Operand& b) {
 
 enum class Order { less, equal, greater, unordered };
 
-// The order of two operands; `signalling` makes any NaN invalid, otherwise
-// only a signalling one is.
-Order compare(const Operand& a, const Operand& b, bool signalling) {
+// The order of the magnitudes of two zeros, finite values or infinities: by
+// kind, zero below finite below infinity; two finite ones by exponent, then
+// significand, once both are normalised.
+Order compare_magnitudes(const Operand& a, const Operand& b) {
+  if (a.kind != b.kind) return a.kind == Kind::zero || b.kind == Kind::infinity ? Order::less : Order::greater;
+  if (a.kind != Kind::finite) return Order::equal;
+  const Operand na = normalised(a);
+  const Operand nb = normalised(b);
+  if (na.exponent == nb.exponent && na.significand == nb.significand) return Order::equal;
+  const bool less = na.exponent < nb.exponent || (na.exponent == nb.exponent && na.significand < nb.significand);
+  return less ? Order::less : Order::greater;
+}
+
+// The order of two values; `signalling` makes any NaN invalid, otherwise
+// only a signalling one is. Both zeros count as positive.
+Order compare(SoftEncoding ea, SoftEncoding eb, bool signalling) {
+  const Operand a = decode(ea);
+  const Operand b = decode(eb);
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) {
     raise(kInvalid);
     return Order::unordered;
@@ -327,28 +342,10 @@ Order compare(const Operand& a, const Operand& b, bool signalling) {
     return Order::unordered;
   }
   if (a.denormal || b.denormal) raise(kDenormal);
-
-  // Both zeros count as positive. Magnitudes order by kind, zero below
-  // finite below infinity; two finite ones by exponent, then significand,
-  // once both are normalised.
   const bool a_negative = a.negative && a.kind != Kind::zero;
   const bool b_negative = b.negative && b.kind != Kind::zero;
   if (a_negative != b_negative) return a_negative ? Order::less : Order::greater;
-
-  int c = 0;
-  if (a.kind != b.kind) {
-    c = a.kind == Kind::zero || b.kind == Kind::infinity ? -1 : 1;
-  } else if (a.kind == Kind::finite) {
-    const Operand na = normalised(a);
-    const Operand nb = normalised(b);
-    if (na.exponent != nb.exponent) {
-      c = na.exponent < nb.exponent ? -1 : 1;
-    } else if (na.significand != nb.significand) {
-      c = na.significand < nb.significand ? -1 : 1;
-    }
-  }
-  if (a_negative) c = -c;
-  return c < 0 ? Order::less : c > 0 ? Order::greater : Order::equal;
+  return a_negative ? compare_magnitudes(b, a) : compare_magnitudes(a, b);
 }
 
 // Exact widening of an IEEE interchange value with `fraction_bits` stored
@@ -439,17 +436,20 @@ SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
   return SoftExtended(divide_operands(decode(a.encoding()), decode(b.encoding())));
 }
 
-bool operator==(SoftExtended a, SoftExtended b) {
-  return compare(decode(a.encoding()), decode(b.encoding()), false) == Order::equal;
-}
+bool operator==(SoftExtended a, SoftExtended b) { return compare(a.encoding(), b.encoding(), false) == Order::equal; }
 
-bool operator<(SoftExtended a, SoftExtended b) {
-  return compare(decode(a.encoding()), decode(b.encoding()), true) == Order::less;
-}
+bool operator<(SoftExtended a, SoftExtended b) { return compare(a.encoding(), b.encoding(), true) == Order::less; }
 
 bool operator<=(SoftExtended a, SoftExtended b) {
-  const Order o = compare(decode(a.encoding()), decode(b.encoding()), true);
+  const Order o = compare(a.encoding(), b.encoding(), true);
   return o == Order::less || o == Order::equal;
+}
+
+bool operator>(SoftExtended a, SoftExtended b) { return compare(a.encoding(), b.encoding(), true) == Order::greater; }
+
+bool operator>=(SoftExtended a, SoftExtended b) {
+  const Order o = compare(a.encoding(), b.encoding(), true);
+  return o == Order::greater || o == Order::equal;
 }
 
 float SoftExtended::to_float() const { return bit_cast<float>(narrow<std::uint32_t>(encoding(), kSingleFormat)); }

@@ -1,18 +1,14 @@
-// Extended precision in software: the 80-bit x87 format computed with
-// integer arithmetic, for machines whose `long double` is something else.
-// It keeps the contract of extended_contract.hpp, which is the x87 unit's
-// behaviour under the program's settings (64-bit precision, to nearest with
-// ties to even, every condition masked).
+// Extended precision in software, for machines whose `long double` is not
+// the x87 format: the contract of extended_contract.hpp computed with
+// integer arithmetic.
 //
-// A value is held as its 80-bit encoding (sign and 15-bit biased exponent,
-// 64-bit significand with an explicit integer bit). Each operation decodes
-// its operands, computes the exact result with integer arithmetic and rounds
-// it once, carries and ties exactly as the x87 unit does; encodings the x87
+// A value is held as its 80-bit encoding. Each operation decodes its
+// operands, computes the exact result with integer arithmetic and rounds it
+// once, carries and ties exactly as the x87 unit does; encodings the x87
 // refuses are classified on decoding and give its invalid-operation result.
 //
-// Conditions are sticky in one word per thread, the state of this software
-// unit, in the bit layout of the x87 status word (conditions.hpp); raised()
-// reads it and clear() empties it. Every operation has taken effect when it
+// Conditions are sticky in one word per thread, in the bit layout of the x87
+// status word (conditions.hpp). Every operation has taken effect when it
 // returns, so settle() has nothing to do.
 #pragma once
 
@@ -50,8 +46,8 @@ class SoftExtended {
   friend bool operator==(SoftExtended a, SoftExtended b);
   friend bool operator<(SoftExtended a, SoftExtended b);
   friend bool operator<=(SoftExtended a, SoftExtended b);
-  friend bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
-  friend bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
+  friend bool operator>(SoftExtended a, SoftExtended b);
+  friend bool operator>=(SoftExtended a, SoftExtended b);
 
   float to_float() const;
   double to_double() const;

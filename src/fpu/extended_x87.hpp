@@ -8,14 +8,12 @@
 // destination format, subnormal results included.
 //
 // Conditions go to the x87 status word; raised() reads it together with the
-// SSE flags, clear() clears both.
-//
-// truncate() and raised() run once per digit in reading and writing numbers.
-// truncate() takes fisttp (SSE3), which truncates whatever the rounding
-// mode, where the processor has it, and otherwise fistp under a control word
-// switched to truncation; raised() reads the x87 status word and the SSE
-// flags directly on x86-64, and through fetestexcept on 32-bit x86. Each
-// pair gives the same results and conditions.
+// SSE flags (directly on x86-64, through fetestexcept on 32-bit x86), and
+// clear() clears both. truncate() takes fisttp (SSE3), which truncates
+// whatever the rounding mode, where the processor has it, and otherwise
+// fistp under a control word switched to truncation. Both run once per digit
+// in reading and writing numbers; each pair of paths gives the same results
+// and conditions.
 #pragma once
 
 #include <cfenv>

@@ -6,9 +6,7 @@
 // .init_array and any table of pointers would stay writable for the whole
 // run. This constructor, the first to run, makes them read-only with one
 // mprotect, in the static PIE and in the fixed-address program alike.
-//
-// Linked into the program itself (src/process/CMakeLists.txt), never into
-// a library or a test: nothing calls it.
+// Compiled into the program only (src/process/CMakeLists.txt).
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
