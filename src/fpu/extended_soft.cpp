@@ -3,6 +3,7 @@
 #include "fpu/extended_soft.hpp"
 
 #include <bit>
+#include <limits>
 
 #include "fpu/bit_cast.hpp"
 #include "fpu/uint128.hpp"
@@ -181,7 +182,7 @@ SoftEncoding round_to_extended(Exact x) {
 // and a subnormal that rounded up becomes the smallest normal by itself.
 template <typename Bits>
 Bits pack_interchange(const Format& format, const Rounded& r) {
-  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  constexpr int kWidth = std::numeric_limits<Bits>::digits;
   const int fraction_bits = format.precision - 1;
   const Bits sign = r.negative ? Bits{1} << (kWidth - 1) : Bits{0};
   const int bias = format.max_exponent;
@@ -323,9 +324,11 @@ Order compare_magnitudes(const Operand& a, const Operand& b) {
   if (a.kind != Kind::finite) return Order::equal;
   const Operand na = normalised(a);
   const Operand nb = normalised(b);
-  if (na.exponent == nb.exponent && na.significand == nb.significand) return Order::equal;
-  const bool less = na.exponent < nb.exponent || (na.exponent == nb.exponent && na.significand < nb.significand);
-  return less ? Order::less : Order::greater;
+  const auto below = [](const Operand& x, const Operand& y) {
+    return x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand);
+  };
+  if (below(na, nb)) return Order::less;
+  return below(nb, na) ? Order::greater : Order::equal;
 }
 
 // The order of two values; `signalling` makes any NaN invalid, otherwise
@@ -352,7 +355,7 @@ Order compare(SoftEncoding ea, SoftEncoding eb, bool signalling) {
 // fraction bits and exponent `bias`.
 template <typename Bits>
 SoftEncoding widen_interchange(Bits bits, int fraction_bits, int bias) {
-  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  constexpr int kWidth = std::numeric_limits<Bits>::digits;
   const bool negative = (bits >> (kWidth - 1)) != 0;
   const unsigned sign = sign_of(negative);
   const Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
@@ -379,7 +382,7 @@ SoftEncoding widen_interchange(Bits bits, int fraction_bits, int bias) {
 // Rounds an extended value into an interchange format, as the x87 store does.
 template <typename Bits>
 Bits narrow(SoftEncoding e, const Format& format) {
-  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  constexpr int kWidth = std::numeric_limits<Bits>::digits;
   const int fraction_bits = format.precision - 1;
   const Bits sign_bit = Bits{1} << (kWidth - 1);
   const Bits exponent_ones = ((Bits{1} << (kWidth - 1 - fraction_bits)) - 1) << fraction_bits;

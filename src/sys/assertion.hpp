@@ -8,9 +8,9 @@
 // they compile to nothing, and the condition is not evaluated (it is only
 // named, so that its variables count as used).
 //
-//   TEMPCONV_ASSERT(x.significand != 0);   // line 278 of src/fpu/extended_soft.cpp
+//   TEMPCONV_ASSERT(x.significand != 0);   // line 279 of src/fpu/extended_soft.cpp
 // on failure writes, on handle 2, the file as the build names it:
-//   tempconv: internal check failed: ./src/fpu/extended_soft.cpp:278: x.significand != 0
+//   tempconv: internal check failed: ./src/fpu/extended_soft.cpp:279: x.significand != 0
 // and then calls abort(), which ends the run with SIGABRT.
 #pragma once
 
