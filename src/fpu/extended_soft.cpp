@@ -119,7 +119,7 @@ Shifted shift_right_rounded(UInt128 magnitude, int shift) {
   const UInt128 dropped = magnitude - (kept << shift);
   const UInt128 half = UInt128{1} << (shift - 1);
   const bool up = dropped > half || (dropped == half && (kept.low() & 1) != 0);
-  return {kept + UInt128{up ? 1u : 0u}, dropped != UInt128{0}};
+  return {kept + UInt128{up}, dropped != UInt128{0}};
 }
 
 // Where a rounded result lies in its format's range.
@@ -251,7 +251,7 @@ SoftEncoding add_operands(const Operand& a, Operand b, bool subtract) {
   const UInt128 big_magnitude = UInt128{big.significand} << 62;
   const UInt128 small_aligned = UInt128{small.significand} << 62;
   const UInt128 shifted = small_aligned >> distance;
-  const UInt128 small_magnitude = shifted | UInt128{(shifted << distance) != small_aligned ? 1u : 0u};
+  const UInt128 small_magnitude = shifted | UInt128{(shifted << distance) != small_aligned};
 
   const int exponent = big.exponent - 63 - 62;
   if (a.negative == b.negative) return round_to_extended({a.negative, exponent, big_magnitude + small_magnitude});
@@ -310,7 +310,7 @@ SoftEncoding divide_operands(const Operand& a, const Operand& b) {
   const WideQuotient high = divide_wide(UInt128{n.significand, 0}, d.significand);
   const WideQuotient low = divide_wide(UInt128{high.remainder, 0}, d.significand);
   const bool sticky = (low.quotient.low() & 3) != 0 || low.remainder != 0;
-  const UInt128 magnitude = (high.quotient << 62) | (low.quotient >> 2) | UInt128{sticky ? 1u : 0u};
+  const UInt128 magnitude = (high.quotient << 62) | (low.quotient >> 2) | UInt128{sticky};
   return round_to_extended({negative, n.exponent - d.exponent - 64 - 62, magnitude});
 }
 
