@@ -67,7 +67,7 @@ TEST_P(InternalCheckReport, IsOneLineNamingFileLineAndCondition) {
 const ReportCase kReports[] = {
     {"n >= 0 && n <= 44", "src/streams/format_real.cpp", 120, "120"}, {"length < 40", "a.cpp", 7, "7"},
     {"k < kHalfUnits", "src/streams/format_real.cpp", 10, "10"},      {"end - begin == 0", "src/x.hpp", 0, "0"},
-    {"i != j", "src/streams/read_real.cpp", INT_MAX, "2147483647"},
+    {"i != j", "src/streams/read_real.cpp", INT_MAX, "2147483647"},   {"p != q", "src/y.cpp", 999, "999"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reports, InternalCheckReport, ::testing::ValuesIn(kReports),
