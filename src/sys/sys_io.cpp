@@ -25,6 +25,8 @@ bool wait_until_ready(const Calls& calls, int fd, short events) {
 
 }  // namespace
 
+constexpr Calls kSystemCalls{system_read, system_write, system_poll};
+
 ssize_t read_some(const Calls& calls, int fd, void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t n = calls.read(fd, buffer, count);

@@ -27,11 +27,11 @@ ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
-// The calls table of the program itself; a constant, so that the standard
-// streams that hold it are initialised before any code runs. Its pointers
-// are relocated at start in a position-independent program, and read-only
-// from then on (RELRO).
-inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
+// The calls table of the program itself (sys_io.cpp); a constant, so that
+// the standard streams that hold it are initialised before any code runs.
+// Its pointers are relocated at start in a position-independent program,
+// and read-only from then on (RELRO).
+extern const Calls kSystemCalls;
 // The standard streams keep null for kSystemCalls, so that their writable
 // state holds no pointer to relocate, and hand this what they hold.
 inline const Calls& calls_or_system(const Calls* calls) { return calls != nullptr ? *calls : kSystemCalls; }
