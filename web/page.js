@@ -146,6 +146,8 @@
   box.addEventListener('keydown', (event) => {
     pressedAt = event.timeStamp;
   }, true);
+  // How many typed keys the page still has to hand on (tests wait for none).
+  page.pending = () => typed.length + (pumping ? 1 : 0);
   term.onData((data) => {
     typed.push({ data, at: pressedAt ?? performance.now() });
     pressedAt = null;

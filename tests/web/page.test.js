@@ -63,9 +63,10 @@ async function openPage(url = server.url, viewport = kWidths.desktop) {
 }
 
 // The terminal's rows as xterm.js draws them in the DOM, trailing blanks
-// cut, once the terminal has taken every byte written so far and its rows
-// have caught up with them.
+// cut, once the page has handed on every key typed, the terminal has taken
+// every byte written so far and its rows have caught up with them.
 async function screenRows(page) {
+  await page.waitForFunction(() => !window.tempconvPage.pending?.(), { polling: 'raf' });
   await page.evaluate(() => new Promise((resolve) => window.tempconvPage.term.write('', resolve)));
   await page.waitForFunction(() => {
     const term = window.tempconvPage.term;
@@ -375,7 +376,7 @@ describe('the page', { concurrency: 4 }, () => {
   // is there (xterm.js late), and before the program is (its module late).
   for (const late of ['xterm.js', 'tempconv.wasm']) {
     test(`keys typed before the program runs (${late} arrives late) are kept and read in order`, async () => {
-      const slow = await serve(site, { delays: { [late]: 1500 } });
+      const slow = await serve(site, { delays: { [late]: 3000 } });
       const page = await newPage();
       const loaded = page.goto(slow.url);
       await page.waitForSelector('#status');
