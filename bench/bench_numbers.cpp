@@ -27,6 +27,11 @@
 // compares all 2^32 patterns (--from=0x40000000 --to=0x80000000: a part of
 // them). --threads=K spreads the patterns over K threads (default: every
 // core), --precisions=6,0,1 takes only those.
+//
+// With --check-reading[=N] it reads the shortest and the nine-digit text of
+// every N-th float pattern (default 97; 1 for all) of both signs and
+// compares the result with strtof's, printing a digest of all results that
+// another build's run can be compared with (check_reading).
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -723,17 +728,87 @@ class ReferenceCheck {
   std::mutex print_lock_;
 };
 
+// ---- reading every N-th float's texts --------------------------------------
+
+// For every stride-th bit pattern below infinity, of both signs, two texts:
+// the shortest that reads back as the float and the nine significant digits
+// of "%.8e" (from to_chars, which gives the same digits). Each is read by
+// the scanner and the conversion and by strtof; the differences are counted
+// and the bits of every result go into one digest, which two builds of the
+// routines can compare.
+int check_reading(std::uint32_t stride, unsigned threads) {
+  constexpr std::uint64_t kBelowInfinity = 0x7F800000u;
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<std::uint64_t> read{0};
+  std::atomic<std::uint64_t> different{0};
+  std::atomic<std::uint64_t> digest{0};
+  std::mutex print_lock;
+  const auto started = std::chrono::steady_clock::now();
+  tempconv::fpu::establish_settings();
+  const auto work = [&] {
+    tempconv::fpu::establish_settings();
+    constexpr std::uint64_t kPiece = 1u << 16;
+    std::uint64_t count = 0;
+    std::uint64_t mixed = 0;
+    for (std::uint64_t piece; (piece = next++) * kPiece * stride < kBelowInfinity;) {
+      const std::uint64_t end = std::min(kBelowInfinity, (piece + 1) * kPiece * stride);
+      for (std::uint64_t bits = piece * kPiece * stride; bits < end; bits += stride) {
+        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+          const float v = std::bit_cast<float>(static_cast<std::uint32_t>(bits) | sign);
+          char texts[2][48];
+          const auto shortest = std::to_chars(texts[0], texts[0] + 47, v);
+          *shortest.ptr = '\0';
+          const auto nine = std::to_chars(texts[1], texts[1] + 47, v, std::chars_format::scientific, 8);
+          *nine.ptr = '\0';
+          for (const char* text : texts) {
+            tempconv::fpu::Extended::clear();
+            const auto ours = std::bit_cast<std::uint32_t>(scan_and_convert(text).value);
+            const auto theirs = std::bit_cast<std::uint32_t>(std::strtof(text, nullptr));
+            // An order-free digest: the sum of a mix of each text's place and result.
+            std::uint64_t h =
+                (bits | std::uint64_t{sign} << 1 | std::uint64_t{text == texts[1]} << 40) * 0x9E3779B97F4A7C15u;
+            h ^= ours * 0xC2B2AE3D27D4EB4Full;
+            mixed += h ^ (h >> 29);
+            ++count;
+            if (ours != theirs) {
+              const std::lock_guard<std::mutex> hold(print_lock);
+              if (++different <= 20) std::printf("  \"%s\": 0x%08X, strtof 0x%08X\n", text, ours, theirs);
+            }
+          }
+        }
+      }
+    }
+    read += count;
+    digest += mixed;
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  tempconv::fpu::restore_settings();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%llu texts read, %llu not strtof's bits, digest %016llx (stride %u, %u threads, %.1f s)\n",
+              static_cast<unsigned long long>(read.load()), static_cast<unsigned long long>(different.load()),
+              static_cast<unsigned long long>(digest.load()), stride, threads, seconds);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CheckOptions check;
   bool checking = false;
+  bool checking_reading = false;
   bool instructions = false;
   bool google_table = false;
   int rounds = 101;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--check") checking = true;
+    if (arg.starts_with("--check-reading")) {
+      checking_reading = true;
+      check.stride = arg.size() > 16 ? static_cast<std::uint32_t>(std::strtoul(argv[i] + 16, nullptr, 10)) : 97;
+      continue;
+    }
     if (arg.starts_with("--check=")) {
       checking = true;
       check.stride = static_cast<std::uint32_t>(std::strtoul(argv[i] + 8, nullptr, 10));
@@ -751,6 +826,7 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--rounds=")) rounds = std::max(1, std::atoi(argv[i] + 9));
     if (arg.starts_with("--benchmark_")) google_table = true;
   }
+  if (checking_reading) return check_reading(std::max(1u, check.stride), check.threads);
   if (checking) return ReferenceCheck(check).run();
   if (instructions) {
     count_instructions();
