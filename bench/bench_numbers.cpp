@@ -30,8 +30,9 @@
 //
 // With --check-reading[=N] it reads the shortest and the nine-digit text of
 // every N-th float pattern (default 97; 1 for all) of both signs and
-// compares the result with strtof's, printing a digest of all results that
-// another build's run can be compared with (check_reading).
+// compares the result with strtof's (exit status 1 if any differs),
+// printing a digest of all results that another build's run can be
+// compared with (check_reading).
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -789,7 +790,7 @@ int check_reading(std::uint32_t stride, unsigned threads) {
   std::printf("%llu texts read, %llu not strtof's bits, digest %016llx (stride %u, %u threads, %.1f s)\n",
               static_cast<unsigned long long>(read.load()), static_cast<unsigned long long>(different.load()),
               static_cast<unsigned long long>(digest.load()), stride, threads, seconds);
-  return 0;
+  return different == 0 ? 0 : 1;
 }
 
 }  // namespace
