@@ -1,20 +1,21 @@
-// The table printer: every table of computed constants in src/, printed as
-// the source spells it, from exact integer arithmetic alone (no floating
-// point computes an entry, so the host's unit cannot colour the result):
+// The table printer: every computed table of src/, printed from exact
+// integer arithmetic alone (no floating point computes an entry, so the
+// host's unit cannot colour the result), as the whole text of one file,
+// src/streams/number_tables.cpp:
 //
-//   src/streams/powers_of_ten.cpp   kDoublePowersOfTen     10^n held in double, 0 <= n <= 308
-//   src/streams/powers_of_ten.cpp   kExtendedPowersOfTen   10^n held in extended, 0 <= n <= 44
-//   src/streams/format_real.cpp     kHalfUnit              5 x 10^-(k+1) nearest double, 0 <= k <= 20
-//   src/streams/decimal_to_binary.cpp  prescale_divisor    10^2466 to 53 bits
+//   kDoublePowersOfTen     10^n held in double, 0 <= n <= 308
+//   kExtendedPowersOfTen   10^n held in extended, 0 <= n <= 44
+//   kHalfUnit              5 x 10^-(k+1) as the nearest double, 0 <= k <= 20
+//   kPrescaleDivisor       10^2466 rounded to 53 bits
 //
 // The other constant arrays of src/ are lists rather than computed values
-// (the signals the console catches, escape sequences, messages) and have
-// nothing to regenerate.
+// (the signals the console catches, escape sequences, messages).
 //
-//   print_tables                  each table, after a line naming its file
-//   print_tables --compare ROOT   compares each with the text under ROOT (the
-//                                 top of the source tree); exit status 1 and
-//                                 the first line that differs when one does
+//   print_tables                  the file's text on standard output
+//   print_tables --write FILE     the file's text into FILE
+//   print_tables --compare FILE   FILE against the text, byte for byte; exit
+//                                 status 1 and the first line that differs
+//                                 when they differ
 //
 // Both powerings are binary powering from P = 1, B = 10: P = P x B for each
 // set bit of n from the lowest, B = B x B between them. Values are held as a
@@ -246,150 +247,137 @@ Binary half_unit(int k) {
   return rounded(Binary{quotient, -s}, 53, !remainder.is_zero());
 }
 
-struct Table {
-  std::string file;    // from the top of the source tree
-  std::string anchor;  // how its first line starts, in the file and here
-  std::vector<std::string> lines;
-};
-
-Table double_powers_table() {
-  Table t{"src/streams/powers_of_ten.cpp",
-          "constexpr double kDoublePowersOfTen[",
-          {"constexpr double kDoublePowersOfTen[kLargestDoublePower + 1] = {"}};
-  constexpr int kLargest = 308;
-  std::string line;
-  for (int n = 0; n <= kLargest; ++n) {
-    line += (n % 4 == 0 ? "    " : " ") + hexfloat(double_power(n), true);
-    if (n < kLargest) line += ",";
-    if (n % 4 == 3 || n == kLargest) {
-      t.lines.push_back(line);
-      line.clear();
-    }
+// The tables' lines, n entries and `per_line` to a line, each entry given by
+// `entry`, every line indented by four spaces.
+template <class Entry>
+std::string table_lines(int n, int per_line, Entry entry) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += (i % per_line == 0 ? "    " : " ") + entry(i);
+    if (i % per_line == per_line - 1 || i == n - 1) text += "\n";
   }
-  t.lines.emplace_back("};");
-  return t;
+  return text;
 }
 
-Table extended_powers_table() {
-  Table t{"src/streams/powers_of_ten.cpp",
-          "constexpr PowerBits kExtendedPowersOfTen[",
-          {"constexpr PowerBits kExtendedPowersOfTen[kLargestExtendedPower + 1] = {"}};
-  constexpr int kLargest = 44;
-  std::string line;
-  for (int n = 0; n <= kLargest; ++n) {
-    const Binary p = extended_power(n);
-    char entry[48];
-    std::snprintf(entry, sizeof entry, "{%d, 0x%016llXull},", p.exponent(),
-                  static_cast<unsigned long long>(significand_bits(p, 64)));
-    line += "    " + std::string(entry);
-    if (n % 2 == 1 || n == kLargest) {
-      t.lines.push_back(line);
-      line.clear();
-    }
-  }
-  t.lines.emplace_back("};");
-  return t;
+std::string power_bits(const Binary& x) {
+  char text[48];
+  std::snprintf(text, sizeof text, "{%d, 0x%016llXull}", x.exponent(),
+                static_cast<unsigned long long>(significand_bits(x, 64)));
+  return text;
 }
 
-Table half_unit_table() {
-  Table t{"src/streams/format_real.cpp", "constexpr double kHalfUnit[", {"constexpr double kHalfUnit[kHalfUnits] = {"}};
-  constexpr int kCount = 21;
-  constexpr std::size_t kColumn = 22;  // the widest entry with its comma
-  std::string line;
-  for (int k = 0; k < kCount; ++k) {
-    std::string entry = hexfloat(half_unit(k), false) + ",";
-    const bool last_on_line = k % 4 == 3 || k == kCount - 1;
-    if (!last_on_line) entry.resize(kColumn, ' ');
-    line += (k % 4 == 0 ? "    " : " ") + entry;
-    if (last_on_line) {
-      t.lines.push_back(line);
-      line.clear();
-    }
-  }
-  t.lines.emplace_back("};");
-  return t;
+constexpr int kLargestDoublePower = 308;
+constexpr int kLargestExtendedPower = 44;
+constexpr int kHalfUnits = 21;
+constexpr int kPrescaleExponent = 2466;
+
+// The whole of src/streams/number_tables.cpp.
+std::string number_tables() {
+  std::string text =
+      "// Generated by tools/print_tables.cpp from exact integer arithmetic: do not\n"
+      "// edit, write it again with print_tables --write src/streams/number_tables.cpp.\n"
+      "// What the tables hold, and why these values stay: number_tables.hpp.\n"
+      "#include \"streams/number_tables.hpp\"\n"
+      "\n"
+      "namespace tempconv::streams {\n"
+      "\n"
+      "// clang-format off\n"
+      "\n"
+      "// 10^n held in double, 0 <= n <= 308.\n"
+      "constexpr double kDoublePowersOfTen[] = {\n";
+  text += table_lines(kLargestDoublePower + 1, 4,
+                      [](int n) { return hexfloat(double_power(n), true) + (n < kLargestDoublePower ? "," : ""); });
+  text +=
+      "};\n"
+      "\n"
+      "// 10^n held in extended, 0 <= n <= 44, as {exponent, significand}.\n"
+      "constexpr PowerBits kExtendedPowersOfTen[] = {\n";
+  text += table_lines(kLargestExtendedPower + 1, 2, [](int n) { return power_bits(extended_power(n)) + ","; });
+  text +=
+      "};\n"
+      "\n"
+      "// H[k] = 5 x 10^-(k+1) as the nearest double, 0 <= k <= 20.\n"
+      "constexpr double kHalfUnit[] = {\n";
+  text += table_lines(kHalfUnits, 4, [](int k) { return hexfloat(half_unit(k), false) + ","; });
+  text +=
+      "};\n"
+      "\n"
+      "// 10^2466 rounded to 53 bits, held in extended.\n"
+      "constexpr PowerBits kPrescaleDivisor = " +
+      power_bits(rounded(Binary{ten_to(kPrescaleExponent), 0}, 53)) +
+      ";\n"
+      "\n"
+      "// clang-format on\n"
+      "\n"
+      "}  // namespace tempconv::streams\n";
+  return text;
 }
 
-Table prescale_divisor_line() {
-  // 10^2466 to 53 bits; from_parts takes the exponent of the leading bit and
-  // a 64-bit significand, the 53 bits shifted up by 11.
-  const Binary d = rounded(Binary{ten_to(2466), 0}, 53);
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "Extended prescale_divisor() { return Extended::from_parts(false, %d, 0x%llxull << 11); }",
-                d.exponent(), static_cast<unsigned long long>(significand_bits(d, 53)));
-  return {"src/streams/decimal_to_binary.cpp", "Extended prescale_divisor()", {line}};
-}
-
-std::vector<Table> all_tables() {
-  return {double_powers_table(), extended_powers_table(), half_unit_table(), prescale_divisor_line()};
-}
-
-std::vector<std::string> read_lines(const std::string& path, bool& ok) {
-  std::vector<std::string> lines;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ok = f != nullptr;
-  if (f == nullptr) return lines;
-  std::string line;
-  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += static_cast<char>(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+bool read_file(const char* path, std::string& text) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  text.clear();
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
+  const bool ok = std::ferror(f) == 0;
   std::fclose(f);
-  return lines;
+  return ok;
 }
 
-// The table's text against the file's: from the line that starts with its
-// anchor, line by line. True when all match; otherwise says where they part.
-bool matches_source(const Table& table, const std::string& root) {
-  const std::string path = root + "/" + table.file;
-  bool ok = false;
-  const std::vector<std::string> source = read_lines(path, ok);
-  if (!ok) {
-    std::printf("%s: cannot be read\n", path.c_str());
-    return false;
-  }
+bool write_file(const char* path, const std::string& text) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// Line `number` (from 1) of `text`, without its line feed.
+std::string line_of(const std::string& text, std::size_t number) {
   std::size_t start = 0;
-  while (start < source.size() && source[start].rfind(table.anchor, 0) != 0) ++start;
-  if (start == source.size()) {
-    std::printf("%s: no line starts with \"%s\"\n", table.file.c_str(), table.anchor.c_str());
+  for (std::size_t i = 1; i < number && start != std::string::npos; ++i) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos || start >= text.size()) return "(end of file)";
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// The file against the printed text, byte for byte; where they part, says
+// on which line.
+bool matches(const char* path, const std::string& printed) {
+  std::string found;
+  if (!read_file(path, found)) {
+    std::printf("%s: cannot be read\n", path);
     return false;
   }
-  for (std::size_t i = 0; i < table.lines.size(); ++i) {
-    const std::string found = start + i < source.size() ? source[start + i] : "(end of file)";
-    if (found != table.lines[i]) {
-      std::printf("%s:%zu differs from the printed table\n  source:  %s\n  printed: %s\n", table.file.c_str(),
-                  start + i + 1, found.c_str(), table.lines[i].c_str());
-      return false;
-    }
+  if (found == printed) {
+    std::printf("%s: as printed\n", path);
+    return true;
   }
-  return true;
+  std::size_t i = 0;
+  while (i < found.size() && i < printed.size() && found[i] == printed[i]) ++i;
+  std::size_t line = 1;
+  for (std::size_t j = 0; j < i; ++j) {
+    if (printed[j] == '\n') ++line;
+  }
+  std::printf("%s differs from the printed tables at line %zu\n  file:    %s\n  printed: %s\n", path, line,
+              line_of(found, line).c_str(), line_of(printed, line).c_str());
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<Table> tables = all_tables();
-  if (argc == 3 && std::strcmp(argv[1], "--compare") == 0) {
-    int differing = 0;
-    for (const Table& t : tables) {
-      if (!matches_source(t, argv[2])) ++differing;
-    }
-    std::printf("%zu of %zu tables as printed\n", tables.size() - static_cast<std::size_t>(differing), tables.size());
-    return differing == 0 ? 0 : 1;
+  const std::string text = number_tables();
+  if (argc == 1) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
   }
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: print_tables [--compare SOURCE-ROOT]\n");
-    return 2;
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    if (write_file(argv[2], text)) return 0;
+    std::fprintf(stderr, "print_tables: %s cannot be written\n", argv[2]);
+    return 1;
   }
-  for (const Table& t : tables) {
-    std::printf("// %s\n", t.file.c_str());
-    for (const std::string& line : t.lines) std::printf("%s\n", line.c_str());
-  }
-  return 0;
+  if (argc == 3 && std::strcmp(argv[1], "--compare") == 0) return matches(argv[2], text) ? 0 : 1;
+  std::fprintf(stderr, "usage: print_tables [--write FILE | --compare FILE]\n");
+  return 2;
 }

@@ -1,6 +1,7 @@
+// From a scanned number to the stored float (decimal_to_binary.hpp).
 #include "streams/decimal_to_binary.hpp"
 
-#include "streams/powers_of_ten.hpp"
+#include "streams/number_tables.hpp"
 
 namespace tempconv::streams {
 
@@ -8,26 +9,21 @@ using fpu::Extended;
 
 namespace {
 
-// The window and the pre-scaling below are the reading rules of this
-// program, kept as they are on purpose. They decide what many texts read as,
-// including texts whose exact value a float could hold, so they are not to
-// be "corrected" to the edges of the double or extended range nor replaced
-// by an exact conversion:
-//   "1e-306"  reads as zero, no range error (a tiny value, rounded to zero);
-//   "1e-307"  reads as zero with a range error (pre-scaled, then out of the
-//             window above it).
-
 // The scaling window: decimal exponents n with -307 <= n <= 308 are applied
 // as one multiplication or division by 10^|n|, a finite double for every
 // |n| <= 308 (10^308 < 1.8 x 10^308 < 10^309), taken from double_power_of_ten.
 // Outside it the value is zero or too large, with the rules of
-// decimal_to_extended.
+// decimal_to_extended:
+//   "1e-306"  reads as zero, no range error (a tiny value, rounded to zero);
+//   "1e-307"  reads as zero with a range error (pre-scaled, then out of the
+//             window above it).
 constexpr std::int32_t kWindowLowest = -307;
 constexpr std::int32_t kWindowHighest = 308;
 static_assert(kWindowHighest == kLargestDoublePower && -kWindowLowest <= kLargestDoublePower);
 
 // A decimal exponent of -307 or less is first pre-scaled: the digit value is
-// divided by 10^2466 (prescale_divisor) and 2466 is added to the exponent.
+// divided by 10^2466 (prescale_divisor, number_tables.hpp) and 2466 is added
+// to the exponent.
 // 2466 is floor(8192 x log10(2)), so 10^2466 lies just under 2^8192: the
 // division takes the digit value down by about 2^8192, half the span of the
 // extended exponents, so that a digit value of thousands of digits meets the
@@ -36,15 +32,6 @@ constexpr std::int32_t kPrescaleFrom = -307;
 constexpr std::int32_t kPrescaleExponent = 2466;
 
 }  // namespace
-
-// 10^2466 rounded to a 53-bit significand, as a double would hold it,
-// though its exponent lies beyond the double range, so it exists only in
-// extended precision: 0x1.d5671024f7996p+8191. Derived from the exact
-// integer 10^2466: its top 53 bits, rounded half to even, are
-// 0x1d5671024f7996, and its bit length is 8192. Printed by
-// tools/print_tables.cpp; a test also recomputes both from the exact
-// integer.
-Extended prescale_divisor() { return Extended::from_parts(false, 8191, 0x1d5671024f7996ull << 11); }
 
 namespace {
 

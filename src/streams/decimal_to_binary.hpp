@@ -1,10 +1,8 @@
 // From a scanned decimal number (digit value and decimal exponent) to the
 // float that read_real stores, as pure functions: the pre-scaling of very
 // small exponents, the window of exponents scaled by one power of ten, the
-// too-large test, and the store into single precision. The window and the
-// pre-scaling are this program's reading rules, kept as they are on purpose
-// (decimal_to_binary.cpp gives their derivation and what they make of some
-// texts).
+// too-large test, and the store into single precision (decimal_to_binary.cpp
+// gives the window and the pre-scaling and what they make of some texts).
 //
 // Examples, the text's number as stored into a float by convert_number:
 //   "37"                    -> 0x42140000
@@ -41,10 +39,6 @@ struct Converted {
 // The decimal number as one extended value (pre-scaling, the window of
 // decimal exponents -307..308, powers of ten in double precision).
 Converted decimal_to_extended(const DecimalNumber& number);
-
-// 10^2466 rounded to a 53-bit significand, in extended precision: the
-// divisor of the pre-scaling, 0x1.d5671024f7996p+8191.
-fpu::Extended prescale_divisor();
 
 struct Stored {
   float value;

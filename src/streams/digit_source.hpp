@@ -31,9 +31,7 @@ class DigitSource {
   bool load(fpu::Extended m) {
     const std::uint64_t significand = m.significand();
     if (significand == 0) {
-      // Zero has no exponent to place it by. (A stray unit in the fraction
-      // would show no more than 0 does: at most 11 digits are asked for, and
-      // 10^11 / 2^64 stays below one.)
+      // Zero has no exponent to place it by.
       whole_ = 0;
       fraction_ = 0;
       rounding_steps_ = 0;

@@ -1,3 +1,4 @@
+// Writing a number (format_real.hpp).
 #include "streams/format_real.hpp"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include "fpu/bit_cast.hpp"
 #include "fpu/extended.hpp"
 #include "streams/digit_source.hpp"
-#include "streams/powers_of_ten.hpp"
+#include "streams/number_tables.hpp"
 #include "sys/assertion.hpp"
 
 namespace tempconv::streams {
@@ -16,23 +17,6 @@ namespace {
 
 using fpu::Extended;
 
-// H[k] = 5 x 10^-(k+1) for 0 <= k <= 20 (see half_unit), each the double
-// nearest to the exact quotient 5 / 10^(k+1), printed as a hexfloat (H[0] is
-// 1/2 exactly). Only H[2]..H[12] serve the default precision; the others
-// serve precisions up to kMaxPrecision. Printed by tools/print_tables.cpp
-// from exact integer arithmetic; a test also recomputes every entry from the
-// C library's correctly rounded reading of "5e-<k+1>".
-constexpr int kHalfUnits = 21;
-// clang-format off
-constexpr double kHalfUnit[kHalfUnits] = {
-    0x1.0000000000000p-1,  0x1.999999999999ap-5,  0x1.47ae147ae147bp-8,  0x1.0624dd2f1a9fcp-11,
-    0x1.a36e2eb1c432dp-15, 0x1.4f8b588e368f1p-18, 0x1.0c6f7a0b5ed8dp-21, 0x1.ad7f29abcaf48p-25,
-    0x1.5798ee2308c3ap-28, 0x1.12e0be826d695p-31, 0x1.b7cdfd9d7bdbbp-35, 0x1.5fd7fe1796495p-38,
-    0x1.19799812dea11p-41, 0x1.c25c268497682p-45, 0x1.6849b86a12b9bp-48, 0x1.203af9ee75616p-51,
-    0x1.cd2b297d889bcp-55, 0x1.70ef54646d497p-58, 0x1.2725dd1d243acp-61, 0x1.d83c94fb6d2acp-65,
-    0x1.79ca10c924223p-68,
-};
-// clang-format on
 static_assert(kMaxPrecision + kMaxPrecision < kHalfUnits, "plain notation indexes up to e + p with e <= p");
 
 // The binary exponents b of the finite non-zero floats (2^b <= |v| <
@@ -41,12 +25,10 @@ constexpr int kSmallestBinaryExponent = -149;
 constexpr int kLargestBinaryExponent = 127;
 
 // The b with 2^b <= |v| < 2^(b+1) of a finite non-zero float, from its
-// magnitude bits: for a normal float its exponent field less the float's
-// bias, 127; for a subnormal (field 0, value = fraction x 2^-149) the
-// position of the fraction's top bit less 149. Taken from the bits rather
-// than from the widened extended value (whose exponent() is the same b),
-// because the integer path runs beside the widening instead of waiting for
-// the x87 register to be stored and read back.
+// magnitude bits: for a normal float its exponent field less the bias, 127;
+// for a subnormal (field 0, value = fraction x 2^-149) the position of the
+// fraction's top bit less 149. Taken from the bits, so that it is computed
+// beside the widening instead of after the x87 register is stored.
 constexpr int binary_exponent(std::uint32_t magnitude) {
   constexpr int kFloatBias = 127;
   constexpr int kFractionBits = 23;
@@ -62,17 +44,12 @@ static_assert(binary_exponent(0x3F800000u) == 0 && binary_exponent(0x7F7FFFFFu) 
 // trunc(2466 x b / 8192), in integer arithmetic, truncated toward zero.
 // 2466 / 8192 = 0.301025390625 is log10(2) = 0.30102999566... cut to 13
 // bits, so just under it. For b >= 0 this is floor(b x log10(2)), one short
-// of the true decimal exponent where v is at least a power of ten above 2^b
-// (10 to 16, 100 to 128, ...: those m land in [10, 20) and rounding brings
-// them below 10); for b < 0 it is at most one above it, which the low
-// correction (m < 1) takes back. This estimate is the program's own way of
-// writing numbers, kept as it is on purpose: where it is one short the
-// mantissa is rounded at one more decimal and then cut (123456792 is written
-// 1.234567e+08, not 1.234568e+08), so it is not to be replaced by an exact
-// decimal exponent.
-// Valid for every float's b, -149..127: there the estimate lies in -44..38,
-// so both 10^e and 10^-e are in the table of extended_power_of_ten, and
-// 2466 x b cannot overflow.
+// of the decimal exponent where v is at least a power of ten above 2^b (10
+// to 16, 100 to 128, ...): m then lies in [10, 20), and the mantissa is
+// rounded at one more decimal and then cut (123456792 is written
+// 1.234567e+08). For b < 0 it is at most one above, which the low correction
+// (m < 1) takes back. For every float's b, -149..127, it lies in -44..38,
+// within the table of extended_power_of_ten.
 constexpr int decimal_exponent_estimate(int b) {
   TEMPCONV_ASSERT(b >= kSmallestBinaryExponent && b <= kLargestBinaryExponent);
   return 2466 * b / 8192;
@@ -81,15 +58,6 @@ static_assert(decimal_exponent_estimate(kSmallestBinaryExponent) == -kLargestExt
 static_assert(decimal_exponent_estimate(kLargestBinaryExponent) == 38);
 static_assert(decimal_exponent_estimate(-1) == 0 && decimal_exponent_estimate(-4) == -1);
 static_assert(decimal_exponent_estimate(23) == 6 && decimal_exponent_estimate(24) == 7);
-
-}  // namespace
-
-double half_unit(int k) {
-  TEMPCONV_ASSERT(k >= 0 && k < kHalfUnits);
-  return kHalfUnit[k];
-}
-
-namespace {
 
 // Writes the characters from `at` on, holding the place in a register: a
 // char store may alias any object, so a length kept in the RealText would
@@ -180,8 +148,6 @@ RealText format_real(float value, int precision) {
   if (!zero) {
     const Extended v = Extended::widen(fpu::bit_cast<float>(magnitude));
     e = decimal_exponent_estimate(binary_exponent(magnitude));
-    // (At e == 0 either scaling would give v itself, 10^0 being 1: that
-    // case only saves the operation.)
     if (e != 0) {
       const Extended power = power_of_ten(e > 0 ? e : -e);
       m = e > 0 ? v / power : v * power;
@@ -213,8 +179,6 @@ RealText format_real(float value, int precision) {
   out = put_digits(out, digits, plain ? e : 0, p);
   if (!plain) {
     out.put('e');
-    // Here e < -4 (or -4, rounded up from -5) or e > p >= 1: any bound from
-    // -3 to 2 would split the signs alike; 0 says what is meant.
     out.put(e < 0 ? '-' : '+');
     const int x = e < 0 ? -e : e;
     if (x >= 100) out.put(static_cast<char>('0' + x / 100));

@@ -1,3 +1,4 @@
+// Reading a number (read_real.hpp).
 #include "streams/read_real.hpp"
 
 #include <algorithm>
@@ -13,13 +14,6 @@ using fpu::Extended;
 
 namespace {
 
-// The limits below are reading rules of this program, kept as they are on
-// purpose: they decide what some texts read as, so they are not to be
-// "corrected" to the edges of the extended range. For one,
-//   "0.<500000 zeros>1e500000" reads as zero with a range error, not as 1:
-//             the exponent value stops growing at 50000, the fraction count
-//             does not.
-
 // The exponent value grows by ten times itself plus the digit only while it
 // is below 49320, ten times 4932, the largest decimal exponent of an
 // extended value (about 1.19 x 10^4932); later digits are consumed and leave
@@ -27,7 +21,9 @@ namespace {
 constexpr std::int32_t kExponentValueLimit = 49320;
 // The decimal exponent (signed exponent value minus fraction count) is held
 // to +-493200, ten times the exponent limit and beyond any exponent value,
-// so that a fraction count of any size keeps it a 32-bit number.
+// so that a fraction count of any size keeps it a 32-bit number. So
+// "0.<500000 zeros>1e500000" reads as zero with a range error, not as 1: the
+// exponent value stops growing, the fraction count does not.
 constexpr std::int64_t kDecimalExponentLimit = 493200;
 static_assert(kDecimalExponentLimit > (kExponentValueLimit - 1) * 10 + 9);
 

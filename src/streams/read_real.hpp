@@ -13,9 +13,8 @@
 // extended precision (value x 10, rounded; + digit, rounded). The exponent
 // value stops growing at 49320, the decimal exponent (exponent value, signed,
 // minus the number of fraction digits) is kept within -493200..493200, and
-// every counter saturates, so inputs of any length take constant memory.
-// These limits are this program's reading rules, kept as they are on purpose
-// (read_real.cpp gives their derivation and what they make of some texts).
+// every counter saturates, so inputs of any length take constant memory
+// (read_real.cpp gives the limits and what they make of some texts).
 //
 //   " 37\n"   -> 37, "\n" left unread
 //   "1e39"    -> 0x7F7FFFFF, errno = ERANGE
@@ -41,8 +40,8 @@ class NumberScanner {
 
   // Feeds the next character (a byte 0..255, or kEnd).
   Step feed(int c) {
-    // Inline, the common case: one more digit of the mantissa while the digit
-    // value is an integer that the fold keeps exact.
+    // The common case: one more digit of the mantissa while the digit value
+    // is an integer that the fold keeps exact.
     const auto digit = static_cast<unsigned>(c - '0');
     if (digit <= 9 && fold_ == Fold::exact_integer && integer_digit_value_ <= kLargestExactFold &&
         (state_ == State::integer || state_ == State::fraction)) {

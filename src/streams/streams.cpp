@@ -1,8 +1,8 @@
+// The stream objects and the four standard streams (streams.hpp).
 #include "streams/streams.hpp"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "streams/format_real.hpp"
@@ -10,19 +10,13 @@
 
 namespace tempconv::streams {
 
-// ---- output ----------------------------------------------------------------
+namespace {
 
-bool OutputDevice::put(unsigned char byte) {
-  if (length_ == kBufferSize && !flush()) return false;
-  TEMPCONV_ASSERT(length_ < kBufferSize);
-  buffer_[length_++] = byte;
-  return true;
-}
+// The precision format_real is given: 0, the default of six decimals, as
+// nothing in the program sets another.
+constexpr int kPrecision = 0;
 
-bool OutputDevice::append(unsigned char byte) {
-  if (byte == '\n' && !put('\r')) return false;
-  return put(byte);
-}
+}  // namespace
 
 void OutStream::insert(std::string_view text) {
   if (failed_) return;
@@ -42,62 +36,9 @@ OutStream& OutStream::operator<<(const char* text) {
 }
 
 OutStream& OutStream::operator<<(float value) {
-  const RealText text = format_real(value, precision_);
+  const RealText text = format_real(value, kPrecision);
   insert(text.view());
   return *this;
-}
-
-// ---- input -----------------------------------------------------------------
-
-std::size_t typed_line_length(const unsigned char* bytes, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') return i + 1;
-  }
-  return length;
-}
-
-ssize_t InputDevice::read_line(void* buffer, std::size_t count) {
-  TEMPCONV_ASSERT(count > 0 && count <= kBufferSize);
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  if (pending_length_ > 0) {
-    const unsigned char* kept = pending_ + pending_start_;
-    const std::size_t n = std::min(count, typed_line_length(kept, pending_length_));
-    std::memcpy(bytes, kept, n);
-    pending_start_ += n;
-    pending_length_ -= n;
-    return static_cast<ssize_t>(n);
-  }
-  const ssize_t n = sys::read_some(sys::calls_or_system(calls_), fd_, bytes, count);
-  if (n <= 0 || !splits_lines_) return n;
-  const std::size_t line = typed_line_length(bytes, static_cast<std::size_t>(n));
-  pending_start_ = 0;
-  pending_length_ = static_cast<std::size_t>(n) - line;
-  std::memcpy(pending_, bytes + line, pending_length_);
-  return static_cast<ssize_t>(line);
-}
-
-std::size_t prepare_typed_block(unsigned char* block, std::size_t length, bool& ended) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (block[i] == 0x1A) {
-      ended = true;
-      return i;
-    }
-    if (block[i] == '\r') block[i] = '\n';
-  }
-  return length;
-}
-
-std::size_t prepare_text_block(unsigned char* block, std::size_t length, bool& ended) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char byte = block[i];
-    if (byte == 0x1A) {
-      ended = true;
-      break;
-    }
-    if (byte != '\r') block[kept++] = byte;
-  }
-  return kept;
 }
 
 bool InStream::refill() {
@@ -116,8 +57,6 @@ bool InStream::refill() {
   return false;
 }
 
-// ---- the standard streams --------------------------------------------------
-
 namespace {
 
 constinit OutputDevice stdout_device(STDOUT_FILENO, sys::kSystemCalls);
@@ -125,9 +64,8 @@ constinit OutputDevice stderr_device(STDERR_FILENO, sys::kSystemCalls);
 
 }  // namespace
 
-// cout's unit buffering is chosen at start (set_up), before anything is
-// written, so its first value here never shows. clog's never shows either:
-// the program writes nothing to clog; it only flushes it at the end.
+// set_up makes cout unit-buffered on a character device before anything is
+// written; nothing is ever written to clog.
 constinit OutStream cout(stdout_device, nullptr, false);
 constinit OutStream cerr(stderr_device, &cout, true);
 constinit OutStream clog(stderr_device, &cout, false);

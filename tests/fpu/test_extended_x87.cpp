@@ -39,37 +39,52 @@ volatile double one = 1.0;
 volatile double zero = 0.0;
 volatile double subnormal_double = 0x1p-1070;
 
-// Only the x87 unit: loading a subnormal float raises its denormal flag.
-TEST_F(X87Flags, AConditionOfTheX87UnitAlone) {
-  X87Extended::clear();
-  X87Extended x = X87Extended::widen(subnormal_float);
-  x.settle();
-  EXPECT_EQ(raised_both_ways(), kDenormal);
-}
-
-// A division by zero in double precision: in the SSE unit on x86-64, in the
-// x87 unit where doubles are computed there; raised() sees it either way.
-TEST_F(X87Flags, AConditionOfTheDoubleArithmetic) {
-  X87Extended::clear();
-  volatile double quotient = one / zero;
-  (void)quotient;
-  EXPECT_EQ(raised_both_ways(), kDivideByZero);
-  X87Extended::clear();
-  EXPECT_EQ(raised_both_ways(), 0u);
-}
-
-// The SSE unit's denormal-operand flag is none of the conditions the C
-// library reports, and raised() leaves it out too; the x87 unit's is
-// reported (the first case).
-TEST_F(X87Flags, TheSseDenormalFlagIsLeftOut) {
-  X87Extended::clear();
-  volatile double twice = subnormal_double * 2.0;  // exact: no underflow, no inexact
-  (void)twice;
+// The condition each operation raises, seen by raised(), and nothing once
+// cleared again:
+// - only the x87 unit: loading a subnormal float raises its denormal flag;
+// - a division by zero in double precision: in the SSE unit on x86-64, in
+//   the x87 unit where doubles are computed there;
+// - the SSE unit's denormal-operand flag is none of the conditions the C
+//   library reports, and raised() leaves it out too; the x87 unit's (where
+//   doubles are computed there) is reported.
+TEST_F(X87Flags, TheConditionOfAnOperationInEitherUnit) {
 #if defined(__SSE2_MATH__)
-  EXPECT_EQ(raised_both_ways(), 0u);
+  constexpr unsigned kDoubleDenormal = 0u;
 #else
-  EXPECT_EQ(raised_both_ways(), kDenormal);
+  constexpr unsigned kDoubleDenormal = kDenormal;
 #endif
+  const struct {
+    const char* name;
+    void (*operation)();
+    unsigned raised;
+  } cases[] = {
+      {"a subnormal float widened",
+       [] {
+         X87Extended x = X87Extended::widen(subnormal_float);
+         x.settle();
+       },
+       kDenormal},
+      {"one divided by zero in double precision",
+       [] {
+         volatile double quotient = one / zero;
+         (void)quotient;
+       },
+       kDivideByZero},
+      {"a subnormal double doubled",
+       [] {
+         volatile double twice = subnormal_double * 2.0;  // exact: no underflow, no inexact
+         (void)twice;
+       },
+       kDoubleDenormal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    X87Extended::clear();
+    c.operation();
+    EXPECT_EQ(raised_both_ways(), c.raised);
+    X87Extended::clear();
+    EXPECT_EQ(raised_both_ways(), 0u);
+  }
 }
 
 // The status word holds more than the conditions: the condition codes C0 to

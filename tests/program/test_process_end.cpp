@@ -22,22 +22,35 @@ using tempconv::testing::Pipe;
 using tempconv::testing::run_child;
 using tempconv::testing::run_program;
 
+// Nine times the temperature, stored as a float, overflows once the
+// temperature is above a ninth of the largest float, whichever way is
+// chosen, and also when no choice follows: the report and status 3, no
+// result. A temperature just below runs to the end.
 TEST(ProcessEnd, OverflowStoringNineTimesTheTemperature) {
-  for (const char* input : {"1e38\n1\n", "1e38\n2\n", "-1e38\n1\n", "1e39\n1\n", "-1e39\n2\n", "3.78091522e37\n1\n",
-                            "-3.78091522e37\n1\n", "3.4028235e38\n7\n", "1e38\n"}) {
-    SCOPED_TRACE(input);
-    const auto outcome = run_program(input);
-    EXPECT_EQ(outcome.out, kPrompts) << "no result text";
-    EXPECT_EQ(outcome.err, kOverflowReport);
-    EXPECT_EQ(outcome.status, 3);
+  const struct {
+    const char* input;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"1e38\n1\n", kPrompts, kOverflowReport, 3},
+      {"1e38\n2\n", kPrompts, kOverflowReport, 3},
+      {"-1e38\n1\n", kPrompts, kOverflowReport, 3},
+      {"1e39\n1\n", kPrompts, kOverflowReport, 3},
+      {"-1e39\n2\n", kPrompts, kOverflowReport, 3},
+      {"3.78091522e37\n1\n", kPrompts, kOverflowReport, 3},
+      {"-3.78091522e37\n1\n", kPrompts, kOverflowReport, 3},
+      {"3.4028235e38\n7\n", kPrompts, kOverflowReport, 3},
+      {"1e38\n", kPrompts, kOverflowReport, 3},
+      {"3.78091496e37\n2\n", kPrompts + "Celsius=2.100508e+37", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto outcome = run_program(c.input);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.status);
   }
-}
-
-TEST(ProcessEnd, TheLastTemperatureBelowTheOverflowRunsToTheEnd) {
-  const auto outcome = run_program("3.78091496e37\n2\n");
-  EXPECT_EQ(outcome.out, kPrompts + "Celsius=2.100508e+37");
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.status, 0);
 }
 
 TEST(ProcessEnd, OverflowWhileReadingTheDigitsComesBeforeTheSecondPrompt) {
@@ -51,15 +64,23 @@ TEST(ProcessEnd, OverflowWhileReadingTheDigitsComesBeforeTheSecondPrompt) {
   EXPECT_EQ(outcome.status, 3);
 }
 
-TEST(ProcessEnd, AbnormalEndWithOutputToAFileKeepsWhatWasFlushed) {
+// The report of an overflow reaches standard error whatever became of
+// standard output: a file keeps what was flushed before the end (the
+// prompts), a full device has lost everything.
+TEST(ProcessEnd, AbnormalEndWithOutputToAFileOrAFullDevice) {
   const std::string path = tempconv::testing::temp_path("abnormal-out");
-  ChildOptions options;
-  options.handles[0] = Handle::fed("1e38\n1\n");
-  options.handles[1] = Handle::file(path);
-  const auto outcome = run_child(options);
-  EXPECT_EQ(tempconv::testing::read_file(path), kPrompts);
-  EXPECT_EQ(outcome.err, kOverflowReport);
-  EXPECT_EQ(outcome.status, 3);
+  for (const bool to_file : {true, false}) {
+    SCOPED_TRACE(to_file ? "a file" : "/dev/full");
+    ChildOptions options;
+    options.handles[0] = Handle::fed("1e38\n1\n");
+    options.handles[1] = Handle::file(to_file ? path : "/dev/full");
+    const auto outcome = run_child(options);
+    if (to_file) {
+      EXPECT_EQ(tempconv::testing::read_file(path), kPrompts);
+    }
+    EXPECT_EQ(outcome.err, kOverflowReport);
+    EXPECT_EQ(outcome.status, 3);
+  }
 }
 
 // Where standard output goes in one row of the status table.
@@ -131,15 +152,6 @@ TEST(ProcessEnd, NormalEndStatuses) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, "");
   }
-}
-
-TEST(ProcessEnd, TheOverflowReportIsWrittenEvenWhenStandardOutputFails) {
-  ChildOptions options;
-  options.handles[0] = Handle::fed("1e38\n1\n");
-  options.handles[1] = Handle::file("/dev/full");
-  const auto outcome = run_child(options);
-  EXPECT_EQ(outcome.err, kOverflowReport);
-  EXPECT_EQ(outcome.status, 3);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "reference/format_real_reference.hpp"
 #include "streams/digit_source.hpp"
 #include "streams/format_real.hpp"
-#include "streams/powers_of_ten.hpp"
+#include "streams/number_tables.hpp"
 #include "support/program_settings.hpp"
 
 namespace {

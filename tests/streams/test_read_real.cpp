@@ -12,7 +12,7 @@
 
 #include "fpu/fp_environment.hpp"
 #include "streams/decimal_to_binary.hpp"
-#include "streams/powers_of_ten.hpp"
+#include "streams/number_tables.hpp"
 #include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 #include "support/fake_io.hpp"

@@ -14,7 +14,7 @@
 #include "fpu/fp_environment.hpp"
 #include "reference/power_of_ten_reference.hpp"
 #include "streams/decimal_to_binary.hpp"
-#include "streams/powers_of_ten.hpp"
+#include "streams/number_tables.hpp"
 #include "streams/read_real.hpp"
 #include "support/program_settings.hpp"
 

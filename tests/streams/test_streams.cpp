@@ -1,5 +1,6 @@
-// The output side of the streams: when bytes reach the device, text mode,
-// the failed state, and the coupling of cin to cout.
+// The stream objects over fake devices: when bytes reach the device, text
+// mode through a stream, the failed state, the coupling of cin to cout, and
+// cin's reading of typed and file lines.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -128,20 +129,6 @@ TEST_F(Streams, ADeviceThatFailsWhenTheBufferIsFull) {
   }
 }
 
-// The device on its own: append reports the failed write of a full buffer,
-// also for the CR that a line feed adds.
-TEST_F(Streams, AppendReportsTheFailedWriteOfAFullBuffer) {
-  for (const unsigned char byte : {static_cast<unsigned char>('y'), static_cast<unsigned char>('\n')}) {
-    SCOPED_TRACE(static_cast<int>(byte));
-    FakeIo::reset();
-    FakeIo::writes = {{-1, ENOSPC}};
-    OutputDevice device(1, FakeIo::calls());
-    for (int i = 0; i < 512; ++i) ASSERT_TRUE(device.append('x'));
-    EXPECT_FALSE(device.append(byte));
-    EXPECT_EQ(device.pending(), 0u);
-  }
-}
-
 TEST_F(Streams, LineFeedsAreWrittenAsCarriageReturnAndLineFeed) {
   OutStream out(device_, nullptr, false);
   out << "a\nb\r\x1a\n";
@@ -213,115 +200,6 @@ TEST_F(Streams, AnUntiedInputStreamReadsAndFlushesNothing) {
   EXPECT_EQ(device_.pending(), 7u);
 }
 
-TEST(TextBlocks, CarriageReturnsGoAndTheEndOfFileCharacterCuts) {
-  struct Case {
-    std::string block;
-    std::string kept;
-    bool ended;
-  };
-  const Case cases[] = {
-      {"37\r\n", "37\n", false},
-      {"\r\r\r", "", false},
-      {"1\x1a"
-       "2",
-       "1", true},
-      {"\x1a", "", true},
-      {std::string("\xff\x00\r7", 4),
-       std::string("\xff\x00"
-                   "7",
-                   3),
-       false},
-  };
-  for (const Case& c : cases) {
-    std::string block = c.block;
-    bool ended = false;
-    const std::size_t kept =
-        tempconv::streams::prepare_text_block(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
-    EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
-    EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
-  }
-}
-
-// Typed at a terminal, every CR is a line end that becomes LF (the bytes
-// stay in place, one line per read), and 0x1A cuts the block as in a file.
-TEST(TypedBlocks, CarriageReturnsBecomeLineFeedsAndTheEndOfFileCharacterCuts) {
-  struct Case {
-    std::string block;
-    std::string kept;
-    bool ended;
-  };
-  const Case cases[] = {
-      {"37\r", "37\n", false},
-      {"\r\r1\n", "\n\n1\n", false},
-      {"1\x1a"
-       "2\r",
-       "1", true},
-      {"\x1a", "", true},
-      {"\r\x1a", "\n", true},
-  };
-  for (const Case& c : cases) {
-    std::string block = c.block;
-    bool ended = false;
-    const std::size_t kept =
-        tempconv::streams::prepare_typed_block(reinterpret_cast<unsigned char*>(block.data()), block.size(), ended);
-    EXPECT_EQ(block.substr(0, kept), c.kept) << ::testing::PrintToString(c.block);
-    EXPECT_EQ(ended, c.ended) << ::testing::PrintToString(c.block);
-  }
-}
-
-namespace typed_lines {
-
-using tempconv::streams::InputDevice;
-
-// What one read of the device handed over, and whether it had to ask the
-// system for it.
-struct Handed {
-  std::string bytes;
-  int system_reads;
-};
-
-// Reads of `count` bytes each, as many as `counts` lists, from a device
-// whose system calls deliver `blocks`.
-std::vector<Handed> read_through(bool terminal, const std::vector<std::string>& blocks,
-                                 const std::vector<std::size_t>& counts) {
-  FakeIo::reset();
-  for (const std::string& block : blocks) FakeIo::feed(block);
-  InputDevice device(0, FakeIo::calls());
-  device.set_splits_lines(terminal);
-  std::vector<Handed> handed;
-  for (const std::size_t count : counts) {
-    std::string buffer(count, '?');
-    const int before = FakeIo::read_calls;
-    const ssize_t n = device.read(buffer.data(), count);
-    buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    handed.push_back({buffer, FakeIo::read_calls - before});
-  }
-  return handed;
-}
-
-bool operator==(const Handed& a, const Handed& b) { return a.bytes == b.bytes && a.system_reads == b.system_reads; }
-void PrintTo(const Handed& h, std::ostream* out) { *out << ::testing::PrintToString(h.bytes) << "/" << h.system_reads; }
-
-// A terminal's block is handed over one line at a time, CR or LF ending a
-// line; the rest comes from what was kept, without asking the system, and
-// a short read (the key wait's one byte) takes only what it asks for.
-TEST(TypedLines, ATerminalsBlockIsHandedOverALineAtATime) {
-  EXPECT_EQ(read_through(true, {"37\r1\rx"}, {512, 512, 1, 512}),
-            (std::vector<Handed>{{"37\r", 1}, {"1\r", 0}, {"x", 0}, {"", 1}}));
-  EXPECT_EQ(read_through(true, {"1\n\n2\r\n"}, {512, 512, 512, 512}),
-            (std::vector<Handed>{{"1\n", 1}, {"\n", 0}, {"2\r", 0}, {"\n", 0}}));
-  EXPECT_EQ(read_through(true, {"x\rab\rc"}, {512, 1, 1, 1, 512}),
-            (std::vector<Handed>{{"x\r", 1}, {"a", 0}, {"b", 0}, {"\r", 0}, {"c", 0}}));
-  EXPECT_EQ(read_through(true, {"\x1b[A"}, {1, 1, 1}), (std::vector<Handed>{{"\x1b", 1}, {"[", 1}, {"A", 1}}));
-  EXPECT_EQ(read_through(true, {"no line end", "12\r"}, {512, 512}),
-            (std::vector<Handed>{{"no line end", 1}, {"12\r", 1}}));
-}
-
-TEST(TypedLines, AFileOrPipeBlockPassesWhole) {
-  EXPECT_EQ(read_through(false, {"37\r1\rx"}, {512, 512}), (std::vector<Handed>{{"37\r1\rx", 1}, {"", 1}}));
-  EXPECT_EQ(read_through(false, {"37\n1\n"}, {512}), (std::vector<Handed>{{"37\n1\n", 1}}));
-}
-
 // Through cin: from a terminal each CR is a line end, so the numbers stay
 // apart; from a file or pipe it is dropped, joining them, as always.
 TEST(TypedLines, ATerminalsCarriageReturnEndsANumberAFilesIsDropped) {
@@ -348,18 +226,5 @@ TEST(TypedLines, ATerminalsCarriageReturnEndsANumberAFilesIsDropped) {
     EXPECT_EQ((std::vector<float>{first, second}), c.numbers) << c.terminal << " " << ::testing::PrintToString(c.input);
   }
 }
-
-TEST(TypedLines, LineLength) {
-  const auto length = [](const std::string& bytes) {
-    return tempconv::streams::typed_line_length(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  };
-  EXPECT_EQ(length(""), 0u);
-  EXPECT_EQ(length("abc"), 3u);
-  EXPECT_EQ(length("\rabc"), 1u);
-  EXPECT_EQ(length("ab\ncd\r"), 3u);
-  EXPECT_EQ(length("ab\x0b\x0c\r"), 5u);
-}
-
-}  // namespace typed_lines
 
 }  // namespace

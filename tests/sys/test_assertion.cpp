@@ -13,7 +13,7 @@
 #include <string>
 
 #include "streams/format_real.hpp"
-#include "streams/powers_of_ten.hpp"
+#include "streams/number_tables.hpp"
 #include "sys/assertion.hpp"
 
 namespace {
@@ -78,11 +78,11 @@ TEST(InternalChecks, AnIndexPastATableStopsTheRun) {
 #if TEMPCONV_ASSERTIONS
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH((void)tempconv::streams::extended_power_of_ten(45),
-               "internal check failed: .*powers_of_ten.hpp:[0-9]+: n >= 0 && n <= kLargestExtendedPower");
+               "internal check failed: .*number_tables.hpp:[0-9]+: n >= 0 && n <= kLargestExtendedPower");
   EXPECT_DEATH((void)tempconv::streams::half_unit(21),
-               "internal check failed: .*format_real.cpp:[0-9]+: k >= 0 && k < kHalfUnits");
+               "internal check failed: .*number_tables.hpp:[0-9]+: k >= 0 && k < kHalfUnits");
   EXPECT_DEATH((void)tempconv::streams::double_power_of_ten(-1),
-               "internal check failed: .*powers_of_ten.hpp:[0-9]+: n >= 0 && n <= kLargestDoublePower");
+               "internal check failed: .*number_tables.hpp:[0-9]+: n >= 0 && n <= kLargestDoublePower");
 #else
   GTEST_SKIP() << "internal checks are off in this build (NDEBUG, no TEMPCONV_ASSERTIONS)";
 #endif

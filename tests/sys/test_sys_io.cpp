@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fake_io.hpp"
 
@@ -16,56 +19,69 @@ namespace {
 
 using tempconv::testing::FakeIo;
 
-TEST(SysIo, ReadsRetryInterruptionsAndReportFailures) {
-  FakeIo::reset();
-  FakeIo::reads = {{"", EINTR}, {"", EINTR}, {"ab", 0}, {"", EBADF}};
-  char buffer[8];
-  EXPECT_EQ(tempconv::sys::read_some(FakeIo::calls(), 0, buffer, sizeof buffer), 2);
-  EXPECT_EQ(tempconv::sys::read_some(FakeIo::calls(), 0, buffer, sizeof buffer), -1);
-  EXPECT_EQ(tempconv::sys::read_some(FakeIo::calls(), 0, buffer, sizeof buffer), 0);
-  EXPECT_EQ(FakeIo::read_calls, 5);
+// Reads of a scripted device: an interruption is tried again, "not ready
+// yet" (a handle left non-blocking) is a wait in poll(), once per EAGAIN,
+// never a failure and never a spin on read(); a failure is reported, and an
+// empty script is the end of the input.
+TEST(SysIo, ReadsRetryInterruptionsWaitWhenNotReadyAndReportFailures) {
+  const struct {
+    const char* name;
+    std::deque<FakeIo::ReadStep> script;
+    std::vector<ssize_t> results;  // of successive read_some calls
+    int read_calls;
+    int poll_calls;
+  } cases[] = {
+      {"interrupted twice, then a failure, then the end",
+       {{"", EINTR}, {"", EINTR}, {"ab", 0}, {"", EBADF}},
+       {2, -1, 0},
+       5,
+       0},
+      {"not ready yet, interrupted, not ready yet",
+       {{"", EAGAIN}, {"", EINTR}, {"", EWOULDBLOCK}, {"ab", 0}},
+       {2},
+       4,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeIo::reset();
+    FakeIo::reads = c.script;
+    char buffer[8];
+    for (const ssize_t result : c.results)
+      EXPECT_EQ(tempconv::sys::read_some(FakeIo::calls(), 0, buffer, sizeof buffer), result);
+    EXPECT_EQ(FakeIo::read_calls, c.read_calls);
+    EXPECT_EQ(FakeIo::poll_calls, c.poll_calls);
+  }
 }
 
-TEST(SysIo, WritesGoOnAfterShortCountsAndInterruptions) {
-  FakeIo::reset();
-  FakeIo::writes = {{1, 0}, {-1, EINTR}, {2, 0}, {-1, 0}};
-  EXPECT_TRUE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
-  EXPECT_EQ(FakeIo::written, "abcdef");
-  EXPECT_EQ(FakeIo::write_calls, 4);
-}
-
-TEST(SysIo, WritesFailOnAnErrorOrNoProgress) {
-  FakeIo::reset();
-  FakeIo::writes = {{2, 0}, {-1, EPIPE}};
-  EXPECT_FALSE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
-  EXPECT_EQ(FakeIo::written, "ab");
-  FakeIo::reset();
-  FakeIo::writes = {{0, 0}};
-  EXPECT_FALSE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
-  // No progress is a failure whatever errno still says from an earlier
-  // call: here EINTR, from the interrupted try before it.
-  FakeIo::reset();
-  FakeIo::writes = {{-1, EINTR}, {0, 0}};
-  EXPECT_FALSE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
-  EXPECT_EQ(FakeIo::write_calls, 2);
-}
-
-// A handle left non-blocking: "not yet" is a wait in poll(), once per
-// EAGAIN, then the read or write goes on; it is never a failure, and the
-// caller does not spin on read() (one poll for each EAGAIN).
-TEST(SysIo, NotReadyYetIsWaitedForInPoll) {
-  FakeIo::reset();
-  FakeIo::reads = {{"", EAGAIN}, {"", EINTR}, {"", EWOULDBLOCK}, {"ab", 0}};
-  char buffer[8];
-  EXPECT_EQ(tempconv::sys::read_some(FakeIo::calls(), 0, buffer, sizeof buffer), 2);
-  EXPECT_EQ(FakeIo::read_calls, 4);
-  EXPECT_EQ(FakeIo::poll_calls, 2);
-
-  FakeIo::reset();
-  FakeIo::writes = {{2, 0}, {-1, EAGAIN}, {-1, EAGAIN}, {-1, 0}};
-  EXPECT_TRUE(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6));
-  EXPECT_EQ(FakeIo::written, "abcdef");
-  EXPECT_EQ(FakeIo::poll_calls, 2);
+// Writes to a scripted device: short counts and interruptions go on until
+// every byte is written, "not ready yet" is a wait in poll() once per
+// EAGAIN; an error fails the write, and so does a call that writes nothing,
+// whatever errno still says from an earlier call (EINTR in the last case).
+TEST(SysIo, WritesCompleteOrFailOnAnErrorOrNoProgress) {
+  const struct {
+    const char* name;
+    std::deque<FakeIo::WriteStep> script;
+    bool complete;
+    std::string written;
+    int write_calls;
+    int poll_calls;
+  } cases[] = {
+      {"short counts and an interruption", {{1, 0}, {-1, EINTR}, {2, 0}, {-1, 0}}, true, "abcdef", 4, 0},
+      {"not ready yet twice", {{2, 0}, {-1, EAGAIN}, {-1, EAGAIN}, {-1, 0}}, true, "abcdef", 4, 2},
+      {"an error", {{2, 0}, {-1, EPIPE}}, false, "ab", 2, 0},
+      {"no progress", {{0, 0}}, false, "", 1, 0},
+      {"no progress after an interruption", {{-1, EINTR}, {0, 0}}, false, "", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeIo::reset();
+    FakeIo::writes = c.script;
+    EXPECT_EQ(tempconv::sys::write_all(FakeIo::calls(), 1, "abcdef", 6), c.complete);
+    EXPECT_EQ(FakeIo::written, c.written);
+    EXPECT_EQ(FakeIo::write_calls, c.write_calls);
+    EXPECT_EQ(FakeIo::poll_calls, c.poll_calls);
+  }
 }
 
 // A wait in poll() that is interrupted goes on waiting; one that fails
