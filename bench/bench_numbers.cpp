@@ -66,6 +66,7 @@
 #include "fpu/fp_environment.hpp"
 #include "reference/format_real_reference.hpp"
 #include "streams/format_real.hpp"
+#include "streams/number_tables.hpp"
 #include "streams/read_real.hpp"
 #include "streams/streams.hpp"
 
@@ -295,6 +296,75 @@ std::uint64_t pass_from_chars(int set) {
   return sum;
 }
 
+// The extended steps of format_real alone, as it takes them on these sets
+// (normal values, precision 6): the value widened and scaled by its power
+// of ten, the low correction, the half-unit added and the carry test, and
+// the bits of m read out for the digits; no digit, no character. What
+// format_real takes beyond this pass is its integer work.
+std::uint64_t pass_format_real_steps(int set) {
+  using tempconv::fpu::Extended;
+  namespace streams = tempconv::streams;
+  std::uint64_t sum = 0;
+  for (const float value : value_set(set)) {
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
+    int e = 2466 * (static_cast<int>(magnitude >> 23) - 127) / 8192;
+    const Extended v = Extended::widen(std::bit_cast<float>(magnitude));
+    Extended m = v;
+    if (e != 0) {
+      const int n = e > 0 ? e : -e;
+      const Extended power =
+          n <= 22 ? Extended::widen(streams::double_power_of_ten(n)) : streams::extended_power_of_ten(n);
+      m = e > 0 ? v / power : v * power;
+    }
+    if (m < Extended::from_uint(1)) {
+      m = m * Extended::from_uint(10);
+      e -= 1;
+    }
+    const int k = e >= -4 && e <= 6 ? e + 6 : 6;
+    if (k >= 0) {
+      m = m + Extended::widen(streams::half_unit(k));
+      if (m >= Extended::from_uint(10)) {
+        m = m / Extended::from_uint(10);
+        e += 1;
+      }
+    }
+    sum += m.significand() + static_cast<std::uint64_t>(m.exponent() + e);
+  }
+  return sum;
+}
+
+// The scanned numbers of a text set, for the pass below.
+const std::vector<tempconv::streams::DecimalNumber>& scanned_numbers(int set) {
+  static std::vector<tempconv::streams::DecimalNumber> numbers[2];
+  if (numbers[set].empty()) {
+    for (const std::string& t : text_set(set)) {
+      tempconv::streams::NumberScanner scanner;
+      std::size_t at = 0;
+      while (scanner.feed(at < t.size() ? static_cast<unsigned char>(t[at]) : tempconv::streams::kEnd) ==
+             tempconv::streams::NumberScanner::Step::take) {
+        ++at;
+      }
+      numbers[set].push_back(scanner.number());
+    }
+  }
+  return numbers[set];
+}
+
+// The extended steps of reading alone: the read of the conditions that the
+// first digit makes, then the conversion of the scanned number (its power
+// of ten, the division or multiplication, the range tests, the store to
+// single precision); no character is looked at.
+std::uint64_t pass_read_real_steps(int set) {
+  std::uint64_t sum = 0;
+  for (const tempconv::streams::DecimalNumber& number : scanned_numbers(set)) {
+    const unsigned raised = tempconv::fpu::Extended::raised();
+    const float v = tempconv::streams::convert_number(number).value;
+    benchmark::DoNotOptimize(v);
+    sum += std::bit_cast<std::uint32_t>(v) + raised;
+  }
+  return sum;
+}
+
 struct Routine {
   const char* name;
   std::uint64_t (*pass)(int set);
@@ -309,6 +379,8 @@ enum RoutineIndex : std::size_t {
   kReadRealStream,
   kStrtof,
   kFromChars,
+  kFormatRealSteps,
+  kReadRealSteps,
   kRoutines
 };
 
@@ -321,6 +393,8 @@ constexpr Routine kRoutineTable[kRoutines] = {
     {"read_real stream", pass_read_real_stream},
     {"strtof", pass_strtof},
     {"from_chars", pass_from_chars},
+    {"format_real x87 steps", pass_format_real_steps},
+    {"read_real x87 steps", pass_read_real_steps},
 };
 
 // The ratios that are reported: routine over peer.
@@ -329,14 +403,21 @@ struct RatioPair {
   RoutineIndex peer;
 };
 constexpr RatioPair kRatioPairs[] = {
-    {kFormatReal, kToCharsFixed6}, {kFormatReal, kToCharsShortest}, {kFormatReal, kSnprintfF6},
-    {kReadRealScan, kFromChars},   {kReadRealScan, kStrtof},        {kReadRealStream, kStrtof},
+    {kFormatReal, kToCharsFixed6},      {kFormatReal, kToCharsShortest}, {kFormatReal, kSnprintfF6},
+    {kReadRealScan, kFromChars},        {kReadRealScan, kStrtof},        {kReadRealStream, kStrtof},
+    {kFormatRealSteps, kToCharsFixed6}, {kReadRealSteps, kFromChars},
 };
+
+// The routines that run under the program's floating-point settings.
+bool is_ours(std::size_t routine) {
+  return routine == kFormatReal || routine == kReadRealScan || routine == kReadRealStream ||
+         routine == kFormatRealSteps || routine == kReadRealSteps;
+}
 
 // The program's routines run under its floating-point settings, the
 // libraries' under the ones they were built for; each pass puts its own in.
 std::uint64_t run_pass(std::size_t routine, int set) {
-  const bool ours = routine == kFormatReal || routine == kReadRealScan || routine == kReadRealStream;
+  const bool ours = is_ours(routine);
   if (ours) tempconv::fpu::establish_settings();
   const std::uint64_t sum = kRoutineTable[routine].pass(set);
   if (ours) tempconv::fpu::restore_settings();
@@ -395,7 +476,7 @@ void report_timings(int rounds) {
               rounds * kPassesPerRound, kSetSize, rounds, kPassesPerRound);
   for (int set = 0; set < 2; ++set) {
     for (std::size_t r = 0; r < kRoutines; ++r) {
-      std::printf("  %-20s %-15s %8.1f ns\n", kRoutineTable[r].name, kSetNames[set],
+      std::printf("  %-22s %-15s %8.1f ns\n", kRoutineTable[r].name, kSetNames[set],
                   quantile_of(ns[set][r], kPercentile));
     }
   }
@@ -409,7 +490,7 @@ void report_timings(int rounds) {
       }
       char what[64];
       std::snprintf(what, sizeof what, "%s / %s", kRoutineTable[pair.routine].name, kRoutineTable[pair.peer].name);
-      std::printf("  %-38s %-15s %6.3f  (rounds %.3f-%.3f)\n", what, kSetNames[set],
+      std::printf("  %-42s %-15s %6.3f  (rounds %.3f-%.3f)\n", what, kSetNames[set],
                   quantile_of(ns[set][pair.routine], kPercentile) / quantile_of(ns[set][pair.peer], kPercentile),
                   quantile_of(ratios, 0.25), quantile_of(ratios, 0.75));
     }
@@ -427,7 +508,7 @@ void count_instructions() {
   for (int set = 0; set < 2; ++set) {
     for (std::size_t r = 0; r < kRoutines; ++r) {
       keep += run_pass(r, set);
-      const bool ours = r == kFormatReal || r == kReadRealScan || r == kReadRealStream;
+      const bool ours = is_ours(r);
       if (ours) tempconv::fpu::establish_settings();
       CALLGRIND_TOGGLE_COLLECT;
       keep += kRoutineTable[r].pass(set);

@@ -73,13 +73,12 @@ class TextBuilder {
   void put(std::string_view s) {
     for (char c : s) put(c);
   }
-  // Drops trailing zeros after the point, then the point itself; the
-  // caller has written a point.
-  void trim_fraction() {
-    while (at_[-1] == '0') --at_;
-    if (at_[-1] == '.') --at_;
-  }
   char* at() const { return at_; }
+  // Ends the text at `at`, which lies before the place reached.
+  void cut(char* at) {
+    TEMPCONV_ASSERT(at <= at_);
+    at_ = at;
+  }
 
  private:
   char* at_;
@@ -98,16 +97,24 @@ TextBuilder put_digits(TextBuilder out, DigitSource digits, int e, int p) {
   } else {
     out.put('0');
   }
+  // The end of the text once trailing zeros and then the point are cut:
+  // just after the last digit other than 0 after the point, else before the
+  // point. Followed as the digits are written (a conditional move), where a
+  // loop back over the zeros would end after a count that follows no
+  // pattern.
+  char* end = out.at();
   out.put('.');
   for (int i = 0; i < p; ++i) {
+    char c = '0';
     if (n < 0) {
-      out.put('0');
       ++n;
     } else {
-      out.put(digits.next());
+      c = digits.next();
     }
+    out.put(c);
+    end = c != '0' ? out.at() : end;
   }
-  out.trim_fraction();
+  out.cut(end);
   return out;
 }
 
