@@ -476,7 +476,7 @@ void report_timings(int rounds) {
               rounds * kPassesPerRound, kSetSize, rounds, kPassesPerRound);
   for (int set = 0; set < 2; ++set) {
     for (std::size_t r = 0; r < kRoutines; ++r) {
-      std::printf("  %-22s %-15s %8.1f ns\n", kRoutineTable[r].name, kSetNames[set],
+      std::printf("  %-24s %-15s %8.1f ns\n", kRoutineTable[r].name, kSetNames[set],
                   quantile_of(ns[set][r], kPercentile));
     }
   }
@@ -490,7 +490,7 @@ void report_timings(int rounds) {
       }
       char what[64];
       std::snprintf(what, sizeof what, "%s / %s", kRoutineTable[pair.routine].name, kRoutineTable[pair.peer].name);
-      std::printf("  %-42s %-15s %6.3f  (rounds %.3f-%.3f)\n", what, kSetNames[set],
+      std::printf("  %-44s %-15s %6.3f  (rounds %.3f-%.3f)\n", what, kSetNames[set],
                   quantile_of(ns[set][pair.routine], kPercentile) / quantile_of(ns[set][pair.peer], kPercentile),
                   quantile_of(ratios, 0.25), quantile_of(ratios, 0.75));
     }

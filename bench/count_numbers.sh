@@ -41,12 +41,12 @@ done | awk -F '\t' '
     printf "instructions per call (callgrind, one pass of 4096 calls):\n"
     for (s = 1; s <= nsets; ++s)
       for (r = 1; r <= nroutines; ++r)
-        printf "  %-22s %-15s %8.1f\n", routines[r], sets[s], per[routines[r], sets[s]]
+        printf "  %-24s %-15s %8.1f\n", routines[r], sets[s], per[routines[r], sets[s]]
     np = split("format_real|to_chars(fixed, 6)|format_real|to_chars(shortest)|format_real|snprintf(\"%.6f\")|" \
                "read_real scan|from_chars|read_real scan|strtof|read_real stream|strtof|" \
                "format_real x87 steps|to_chars(fixed, 6)|read_real x87 steps|from_chars", pair, "|")
     printf "\nratios of instructions per call:\n"
     for (s = 1; s <= nsets; ++s)
       for (p = 1; p < np; p += 2)
-        printf "  %-42s %-15s %6.3f\n", pair[p] " / " pair[p + 1], sets[s], per[pair[p], sets[s]] / per[pair[p + 1], sets[s]]
+        printf "  %-44s %-15s %6.3f\n", pair[p] " / " pair[p + 1], sets[s], per[pair[p], sets[s]] / per[pair[p + 1], sets[s]]
   }'
