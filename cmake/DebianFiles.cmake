@@ -1,15 +1,16 @@
-# Run by CPack after CompressManPages.cmake, in the package's staging
-# folder: the files a Debian package carries besides the program, which a
-# plain `cmake --install` leaves out.
+# Run by CPack after CompressManPages.cmake and StripComment.cmake, in the
+# staging folder of a .deb: the files a Debian package carries besides the
+# program, which a plain `cmake --install` leaves out.
 #
 #   usr/share/doc/tempconv/copyright             machine-readable, the
 #                                                licence text from LICENSE
 #   usr/share/doc/tempconv/changelog.Debian.gz   packaging/debian/changelog
 #   usr/share/lintian/overrides/tempconv         packaging/debian/lintian-overrides
 #
-# and the staged programs lose their .comment section (CPACK_TEMPCONV_OBJCOPY).
-#
 # CPACK_TEMPCONV_SOURCE_DIR (set in Packaging.cmake) is the source tree.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 set(source ${CPACK_TEMPCONV_SOURCE_DIR})
 file(GLOB staged_usr LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*/usr" "${CPACK_TEMPORARY_DIRECTORY}/usr")
 list(GET staged_usr 0 usr)
@@ -55,11 +56,3 @@ configure_file(${source}/packaging/debian/lintian-overrides ${usr}/share/lintian
                COPYONLY)
 file(CHMOD_RECURSE ${doc} ${usr}/share/lintian FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
      DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-file(GLOB programs "${usr}/bin/*")
-foreach(program IN LISTS programs)
-  execute_process(COMMAND ${CPACK_TEMPCONV_OBJCOPY} --remove-section=.comment ${program} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "objcopy --remove-section=.comment ${program} failed: ${status}")
-  endif()
-endforeach()

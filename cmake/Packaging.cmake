@@ -1,12 +1,14 @@
-# The Debian package: `cpack -G DEB` (or plain `cpack`) in a build folder
-# makes tempconv_<version>-1_<arch>.deb holding /usr/bin/tempconv and
-# /usr/share/man/man1/tempconv.1.gz, from the install rules of the top level,
-# with the copyright file, the Debian changelog and a lintian override
-# (DebianFiles.cmake).
+# The packages: in a build folder, `cpack -G DEB` makes the Debian package
+# tempconv_<version>-1_<arch>.deb and `cpack -G RPM` the RPM
+# tempconv-<version>-1.<arch>.rpm. Both hold /usr/bin/tempconv and
+# /usr/share/man/man1/tempconv.1.gz from the install rules of the top
+# level, the program without its .comment section (StripComment.cmake);
+# the .deb adds the copyright file, the Debian changelog and a lintian
+# override (DebianFiles.cmake), the RPM the licence (RpmFiles.cmake).
 #
-# Dependencies are computed by dpkg-shlibdeps from the libraries the binary
-# really links (so dpkg-dev and `file` must be installed to package); a
-# statically linked binary simply gets none.
+# Dependencies are computed from the libraries the binary really links, by
+# dpkg-shlibdeps (so dpkg-dev and `file` must be installed to package) and
+# by rpmbuild; a statically linked binary simply gets none.
 
 set(CPACK_PACKAGE_NAME tempconv)
 set(CPACK_PACKAGE_VENDOR "tempconv maintainers")
@@ -26,11 +28,13 @@ set(CPACK_TEMPCONV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 
 # On Windows: `cpack` makes tempconv-<version>-win64.zip, one folder holding
 # tempconv.exe (static, stripped: it needs only KERNEL32 and msvcrt) and
-# README.md.
+# README.md, packed again without owners (ZipRebuild.cmake, which needs
+# python3).
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_STRIP_FILES ON)
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/ZipRebuild.cmake")
   include(CPack)
   return()
 endif()
@@ -45,7 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Installed binaries carry no debugging information, as in any Debian
 # package, and no .comment (the compilers' version strings, which the
-# control file's Built-Using says better): DebianFiles.cmake removes
+# control file's Built-Using says better): StripComment.cmake removes
 # it from the staged program.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_TEMPCONV_OBJCOPY "${CMAKE_OBJCOPY}")
@@ -53,11 +57,15 @@ set(CPACK_TEMPCONV_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                WORLD_READ WORLD_EXECUTE)
 
-# Debian installs manual pages compressed; a plain `cmake --install` keeps
-# them as they are, so the compression happens in the package's staging copy.
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake")
-# Then the copyright file, the Debian changelog and the lintian override.
-list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianFiles.cmake")
+# Debian and RPM distributions install manual pages compressed; a plain
+# `cmake --install` keeps them as they are, so the compression happens in
+# the package's staging copy.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake"
+                            "${CMAKE_CURRENT_LIST_DIR}/StripComment.cmake")
+# Then, in a .deb, the copyright file, the Debian changelog and the lintian
+# override; in an RPM, the licence, and fixed modes and times.
+list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianFiles.cmake"
+     "${CMAKE_CURRENT_LIST_DIR}/RpmFiles.cmake")
 # And once CPack has made the package, dpkg-deb makes it again with fixed
 # modes, owners and times, and with the Built-Using field
 # (DebianRebuild.cmake): the same sources give the same package bytes.
@@ -103,4 +111,5 @@ if(TEMPCONV_PROGRAM_LINK MATCHES "^static")
   list(JOIN sources ", " CPACK_TEMPCONV_STATIC_BUILT_USING)
 endif()
 
+include(Rpm)
 include(CPack)

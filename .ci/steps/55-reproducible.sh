@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# The artefacts rebuild bit for bit: two clones of this commit in different
+# The release rebuilds bit for bit: two clones of this commit in different
 # folders (one built in its tree, one beside it, at different depths), built
 # one after the other under umask 022 and 002, one with SOURCE_DATE_EPOCH
-# unset (the package then takes the last commit's time) and one with it
-# set to that time. Each gives the glibc and the musl program, their Debian
-# packages, and, where MinGW-w64 is installed, the Windows program and ZIP;
-# every pair must have the same SHA-256. docs/reproducible.md says how to
-# check it by hand.
+# unset (the packages then take the last commit's time) and one with it
+# set to that time. Each makes the whole release folder (tools/release.sh:
+# both Debian packages, the RPM, the Windows ZIP, the npm package, the
+# page's ZIP, the source archive, SHA256SUMS) and keeps the glibc, musl and
+# Windows programs beside it; every pair of files must have the same
+# SHA-256. The first clone's release folder is kept as build-release/ for
+# .ci/steps/56-release.sh. docs/reproducible.md says how to check it by hand.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-jobs=$(nproc)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -24,8 +25,9 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 epoch=$(git log -1 --format=%ct)
 
-# <clone> <build folder prefix> <umask> [SOURCE_DATE_EPOCH]: every artefact
-# into <clone>.out/, with the folder of each build under the prefix.
+# <clone> <build folder prefix> <umask> [SOURCE_DATE_EPOCH]: the release
+# folder and the programs into <clone>.out/, with the folder of each build
+# under the prefix.
 build_all() {
   local clone=$1 prefix=$2 mask=$3 date=${4:-} out=$1.out
   mkdir -p "$out"
@@ -33,25 +35,11 @@ build_all() {
     umask "$mask"
     if [ -n "$date" ]; then export SOURCE_DATE_EPOCH=$date; else unset SOURCE_DATE_EPOCH; fi
     cd "$clone"
-    cmake -S . -B "${prefix}glibc" -DTEMPCONV_WERROR=ON -DTEMPCONV_TESTS=OFF >/dev/null
-    cmake --build "${prefix}glibc" -j "$jobs" >/dev/null
-    (cd "${prefix}glibc" && cpack -G DEB >/dev/null)
-    cmake -S . -B "${prefix}musl" -DTEMPCONV_WERROR=ON \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/x86_64-linux-musl.cmake" >/dev/null
-    cmake --build "${prefix}musl" -j "$jobs" >/dev/null
-    (cd "${prefix}musl" && cpack -G DEB >/dev/null)
+    bash tools/release.sh --glibc "${prefix}glibc" --musl "${prefix}musl" --windows "${prefix}windows" \
+      --wasm "${prefix}wasm" "$out/release" >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
     cp "${prefix}glibc/tempconv" "$out/tempconv-glibc"
-    cp "${prefix}glibc"/tempconv_*.deb "$out/tempconv-glibc.deb"
     cp "${prefix}musl/tempconv" "$out/tempconv-musl"
-    cp "${prefix}musl"/tempconv_*.deb "$out/tempconv-musl.deb"
-    if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1; then
-      cmake -S . -B "${prefix}windows" -DTEMPCONV_WERROR=ON -DTEMPCONV_TESTS=OFF \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake >/dev/null
-      cmake --build "${prefix}windows" -j "$jobs" >/dev/null
-      (cd "${prefix}windows" && cpack -G ZIP >/dev/null)
-      cp "${prefix}windows/tempconv.exe" "$out/tempconv.exe"
-      cp "${prefix}windows"/tempconv-*-win64.zip "$out/tempconv-win64.zip"
-    fi
+    cp "${prefix}windows/tempconv.exe" "$out/tempconv.exe"
   )
 }
 
@@ -65,18 +53,24 @@ echo "-- $second: built beside it, umask 002, SOURCE_DATE_EPOCH=$epoch"
 build_all "$second" ../out- 002 "$epoch"
 
 different=()
-for artefact in "$first.out"/*; do
-  name=$(basename "$artefact")
-  one=$(sha256sum <"$artefact" | cut -d' ' -f1)
-  [ -f "$second.out/$name" ] || fail "the second build has no $name"
+one_list=$(cd "$first.out" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+two_list=$(cd "$second.out" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+[ "$one_list" = "$two_list" ] || fail "the two builds made different files: $(diff <(echo "$one_list") <(echo "$two_list"))"
+for name in $one_list; do
+  one=$(sha256sum <"$first.out/$name" | cut -d' ' -f1)
   two=$(sha256sum <"$second.out/$name" | cut -d' ' -f1)
+  size=$(stat -c %s "$first.out/$name")
   if [ "$one" = "$two" ]; then
-    printf '%-22s %s  same\n' "$name" "$one"
+    printf '%-42s %7d %s  same\n' "$name" "$size" "$one"
   else
-    printf '%-22s %s  %s  DIFFERENT\n' "$name" "$one" "$two"
-    cmp -l "$artefact" "$second.out/$name" | head -n 5 || true
+    printf '%-42s %7d %s  %s  DIFFERENT\n' "$name" "$size" "$one" "$two"
+    cmp -l "$first.out/$name" "$second.out/$name" | head -n 5 || true
     different+=("$name")
   fi
 done
 [ "${#different[@]}" -eq 0 ] || fail "not reproducible: ${different[*]}"
-echo "reproducible: every artefact has the same SHA-256 from both clones"
+(cd "$first.out/release" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match the files"
+rm -rf build-release
+cp -r "$first.out/release" build-release
+echo "reproducible: every file of the release folder and every program has the same SHA-256 from both clones"
+echo "(the release folder is in build-release/)"

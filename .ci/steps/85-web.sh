@@ -34,7 +34,7 @@ left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..
 left_out+="|Signals/SignalDuringTheWait\..*/(USR1|USR2|ALRM|VTALRM|PROF|POLL|PWR|XCPU|XFSZ|ABRT|SYS|RTMIN_plus_[0-9]+)"
 left_out+="|FaultSignals/SignalDuringTheWait\..*|WaysOut/NotTheControllingTerminal\..*/USR1"
 left_out+="|ConsoleOnTerminal.(PasteDuringTheWaitIsOneKeyAndLeavesNothing|OutputToAFileStillClearsTheTerminal)"
-left_out+="|ConsoleOnTerminal.TerminalWithoutTermIsCleared|StandardHandles.ClosedOutputIsNotTheTerminal"
+left_out+="|Terms/TermVariable\..*/unset_is_cleared|StandardHandles/ClosedHandles\..*/output"
 cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
 cmake --build build-wasm-suite -j "$jobs"
 # The suite's byte comparison on 4000 generated dialogues starts node 4000

@@ -19,16 +19,15 @@
 // getch takes one key from handle 0 at the system level, past whatever cin
 // holds; bytes that came from the terminal in one block with cin's last
 // line (typed ahead under a shell's line editor) are the first keys. On a
-// terminal (the controlling one or any other) it switches, for the wait
-// only, to a mode without echo, line editing or signal keys, with
-// bracketed paste on the controlling terminal, and puts the mode found back
-// on every way out: its return, and any signal arriving during the wait
-// whose default action ends the process (then the process ends by that
-// signal as it would have). Job control works as in full-screen programs:
-// SIGTSTP gives the mode back and stops; SIGCONT (after any stop) takes the
-// key-wait mode again when the run is back in the foreground. The mode is
-// never changed from the background, so a stopped run that is killed ends
-// at once.
+// terminal (the controlling one or any other) it enters raw mode (no
+// echo, line editing or signal keys) for the wait only, with bracketed
+// paste on the controlling terminal, and puts the mode found back on every
+// way out: its return, and any signal arriving during the wait whose
+// default action ends the process (then the process ends by that signal
+// as it would have). Job control works as in full-screen programs: SIGTSTP
+// gives the mode back and stops; SIGCONT (after any stop) enters raw mode
+// again when the run is back in the foreground. The mode is never changed
+// from the background, so a stopped run that is killed ends at once.
 #pragma once
 
 namespace tempconv::console {
@@ -37,7 +36,7 @@ namespace tempconv::console {
 void set_up();
 
 // Blanks the whole screen in the attribute in force and homes the cursor
-// (ESC [ H, ESC [ 2 J): no attribute reset, nothing to standard output.
+// (ESC [ H, ESC [ 2 J, CR): no attribute reset, nothing to standard output.
 void clrscr();
 
 // One key, no echo, no Enter. Returns its code 0..255:

@@ -5,9 +5,10 @@
 // signal in the middle of a read by calling the catcher it was given.
 //
 // The work is split by concern, one file each:
-//   terminal_calls_posix.cpp  the real table
+//   terminal_calls_posix.cpp  the C library's table, kSystemTerminal
 //   screen_posix.cpp          the controlling terminal, set_up and clrscr
-//   terminal_mode_posix.cpp   the mode found, the key-wait mode, taking and giving back
+//   key_wait_posix.cpp        the key wait begun and ended: signals, raw mode, paste
+//   terminal_mode_posix.cpp   raw mode, entered and left
 //   job_control_posix.cpp     the catchers of the ending and job-control signals
 //   key_read_posix.cpp        getch: the key read with its gap
 #pragma once
@@ -20,17 +21,17 @@
 
 #include <cstddef>
 
-#include "streams/streams.hpp"
+#include "streams/devices.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console::posix {
 
-// The calls that run while a signal mask is held (the mode and signal
-// calls) say that they never throw: the cleanup on the way out of a call
-// that could throw would bring the C++ library's unwinder into the
-// program. The others are cancellation points, which C libraries declare
-// as possibly throwing; the one of them made under a mask (the write of the
-// bracketed-paste switch) runs where no cleanup is due.
+// No object with cleanup is kept around a call that may throw (the key
+// wait's block and unblock are a pair of calls for that reason): its
+// cleanup would bring the C++ library's unwinder into the program. The
+// calls made while signals are blocked (the mode and signal calls) say
+// that they never throw; the others are cancellation points, which C
+// libraries declare as possibly throwing.
 struct TerminalCalls {
   sys::Calls io;                                                           // read, write, poll
   int (*get_mode)(int fd, struct termios* mode) noexcept;                  // tcgetattr
@@ -48,14 +49,18 @@ struct TerminalCalls {
   int (*clock)(clockid_t clock, struct timespec* now) noexcept;                // clock_gettime
 };
 
-// The real terminal: the C library's calls (terminal_calls_posix.cpp).
-extern const TerminalCalls kRealTerminal;
+// The C library's calls (terminal_calls_posix.cpp).
+extern const TerminalCalls kSystemTerminal;
 
 // Whether `fd` is this run's controlling terminal: the one terminal whose
 // foreground group tcgetpgrp tells (any other, a file or a closed handle
-// it refuses). A descriptor opened on /dev/tty shows the device of
-// /dev/tty itself to fstat, so comparing devices would not tell.
+// it refuses).
 bool is_controlling_terminal(const TerminalCalls& calls, int fd);
+
+// The controlling terminal (/dev/tty) opened for writing, on the lowest
+// descriptor above 2, so that it never takes the place of a closed
+// standard handle; -1 when there is none.
+int open_display(const TerminalCalls& calls);
 
 // The controlling terminal that set_up opened (screen_posix.cpp), or -1.
 int display_descriptor();
@@ -63,7 +68,7 @@ int display_descriptor();
 // clrscr through `calls`, on the controlling terminal `display` (or -1).
 void clrscr(const TerminalCalls& calls, int display);
 
-// getch through `calls`: one key from handle 0 in the key-wait mode, or
+// getch through `calls`: one key from handle 0 in raw mode, or
 // its next byte when handle 0 is no terminal. Handle 0 is read through
 // `keyboard`: the bytes it keeps come first and are within any gap (the
 // program's is cin's device). Without one, through a device of its own

@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "console/key_sequence.hpp"
+#include "console/terminal.hpp"
 #include "streams/streams.hpp"
 #include "sys/wasm/host.hpp"
 
@@ -14,19 +15,7 @@ namespace tempconv::console {
 
 namespace {
 
-// The gap that ends a key of several bytes, as on a terminal: all bytes of
-// one key arrive within a millisecond or two, two key presses ~100 ms apart.
-constexpr int kKeyGapMilliseconds = 50;
-
 bool has_screen = false;
-
-// The next byte of handle 0 as cin's device hands it over (bytes that came
-// in one block with cin's last line first); -1 at its end or on a failed read.
-int read_byte(streams::InputDevice& keyboard) {
-  unsigned char byte = 0;
-  if (keyboard.read(&byte, 1) != 1) return -1;
-  return byte;
-}
 
 // During the key wait: a byte cin's device keeps, else the next one typed,
 // waiting at most `timeout_milliseconds` (forever when negative); -1 when
@@ -38,9 +27,8 @@ int next_key_byte(streams::InputDevice& keyboard, int timeout_milliseconds) {
 
 int wait_for_key(streams::InputDevice& keyboard) {
   tempconv_host_key_wait_begin();
-  const int first = next_key_byte(keyboard, -1);
   const int key =
-      first < 0 ? -1 : finish_key(first, [&keyboard] { return next_key_byte(keyboard, kKeyGapMilliseconds); });
+      finish_key(next_key_byte(keyboard, -1), [&keyboard] { return next_key_byte(keyboard, kKeyGapMilliseconds); });
   tempconv_host_key_wait_end();
   return key;
 }
@@ -51,8 +39,7 @@ void set_up() { has_screen = tempconv_host_open_screen() == 1; }
 
 void clrscr() {
   if (!has_screen) return;
-  static constexpr char kClear[] = "\x1b[H\x1b[2J";
-  tempconv_host_write_screen(kClear, sizeof kClear - 1);
+  tempconv_host_write_screen(kClear, length_of(kClear));
 }
 
 // Handle 0 through cin's device, as on a POSIX terminal.

@@ -1,3 +1,4 @@
+// The text console on the Win32 Console API (console_win32.hpp).
 #include "console/console_win32.hpp"
 
 #include <unistd.h>
@@ -60,20 +61,17 @@ KeyEvent key_event_of(const INPUT_RECORD& record) {
 
 }  // namespace
 
-const ConsoleCalls& system_console() {
-  static constexpr ConsoleCalls calls{
-      ::GetConsoleMode,
-      ::SetConsoleMode,
-      ::ReadConsoleInputW,
-      ::GetConsoleScreenBufferInfo,
-      ::FillConsoleOutputCharacterW,
-      ::FillConsoleOutputAttribute,
-      ::SetConsoleCursorPosition,
-      ::SetConsoleCtrlHandler,
-      ::GetConsoleCP,
-  };
-  return calls;
-}
+constexpr ConsoleCalls kSystemConsole{
+    ::GetConsoleMode,
+    ::SetConsoleMode,
+    ::ReadConsoleInputW,
+    ::GetConsoleScreenBufferInfo,
+    ::FillConsoleOutputCharacterW,
+    ::FillConsoleOutputAttribute,
+    ::SetConsoleCursorPosition,
+    ::SetConsoleCtrlHandler,
+    ::GetConsoleCP,
+};
 
 bool text_attribute(const ConsoleCalls& calls, HANDLE screen, WORD& attribute) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -160,7 +158,7 @@ void set_up() {
   const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
   if (screen == INVALID_HANDLE_VALUE) return;
-  if (!win32::text_attribute(win32::system_console(), screen, display.attribute)) {
+  if (!win32::text_attribute(win32::kSystemConsole, screen, display.attribute)) {
     ::CloseHandle(screen);
     return;
   }
@@ -169,14 +167,14 @@ void set_up() {
 
 void clrscr() {
   if (display.screen == INVALID_HANDLE_VALUE) return;
-  win32::clear_screen(win32::system_console(), display.screen, display.attribute);
+  win32::clear_screen(win32::kSystemConsole, display.screen, display.attribute);
 }
 
 int getch() {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD found = 0;
   if (input == nullptr || input == INVALID_HANDLE_VALUE || ::GetConsoleMode(input, &found) == 0) return read_byte();
-  return win32::wait_for_key(win32::system_console(), input, found);
+  return win32::wait_for_key(win32::kSystemConsole, input, found);
 }
 
 }  // namespace tempconv::console

@@ -32,8 +32,8 @@ struct ConsoleCalls {
   UINT(WINAPI* input_code_page)();
 };
 
-// The real console.
-const ConsoleCalls& system_console();
+// The Console API's own calls (console_win32.cpp).
+extern const ConsoleCalls kSystemConsole;
 
 // The attribute of blanks: the text attribute of the screen buffer, with the
 // bright-background bit (the blink bit of a text mode) and the line-drawing

@@ -8,10 +8,9 @@
 //   SIGALRM, SIGSEGV, SIGABRT, the    the status the parent sees is the one
 //   real-time ones...)                the signal would have given anyway
 //   SIGTSTP                           the mode given back, then the stop; once
-//                                     continued, the key-wait mode again
-//   SIGCONT (after any stop)          in the foreground (`fg`) the key-wait
-//                                     mode, in the background (`bg`) the mode
-//                                     found
+//                                     continued, raw mode again
+//   SIGCONT (after any stop)          in the foreground (`fg`) raw mode, in
+//                                     the background (`bg`) the mode found
 // A signal ignored before the wait stays ignored; every disposition is put
 // back after it.
 #pragma once
@@ -23,18 +22,15 @@
 namespace tempconv::console::posix {
 
 // The catchers in place of the dispositions found (which are kept), for
-// the wait whose modes terminal_mode_posix.hpp remembers.
-void catch_signals(const TerminalCalls& calls) noexcept;
+// the wait that key_wait_posix.hpp holds.
+void catch_signals() noexcept;
 
 // The dispositions found put back.
 void release_signals() noexcept;
 
-// The caught signals held off while the handlers and the mode change
-// together; one that arrives meanwhile is handled once they agree again.
-// A pair of calls, not an object: what runs between them may write, and
-// the cleanup of an object around a call that may throw would bring the
-// C++ library's unwinder into the program.
-sigset_t hold_off_caught_signals(const TerminalCalls& calls) noexcept;
-void let_caught_signals_in(const TerminalCalls& calls, const sigset_t& previous) noexcept;
+// Every signal the wait may catch blocked, and SIGTTOU; the mask before,
+// for unblock.
+sigset_t block_signals(const TerminalCalls& calls) noexcept;
+void unblock_signals(const TerminalCalls& calls, const sigset_t& previous) noexcept;
 
 }  // namespace tempconv::console::posix

@@ -1,5 +1,7 @@
+// getch on POSIX: one key from handle 0, read byte by byte, with the gap
+// that tells where a key of several bytes ends; the wait around it is
+// key_wait_posix.hpp's. When handle 0 is no terminal, its next byte.
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,31 +11,17 @@
 
 #include "console/console.hpp"
 #include "console/console_posix.hpp"
-#include "console/job_control_posix.hpp"
 #include "console/key_sequence.hpp"
+#include "console/key_wait_posix.hpp"
+#include "console/terminal.hpp"
 #include "console/terminal_mode_posix.hpp"
 #include "streams/streams.hpp"
-#include "sys/sys_io.hpp"
 
 namespace tempconv::console {
 
 namespace posix {
 
 namespace {
-
-// A terminal writes all bytes of one key at once, so they arrive within a
-// millisecond or two even over a network link; 50 ms is well above that and
-// below the ~100 ms between two key presses of a fast typist, so a byte
-// after the gap is the next key.
-constexpr int kKeyGapMilliseconds = 50;
-
-// The next byte of handle 0 as `keyboard` hands it over, waiting as long as
-// it takes; -1 at its end or on a failed read.
-int read_byte(streams::InputDevice& keyboard) {
-  unsigned char byte = 0;
-  if (keyboard.read(&byte, 1) != 1) return -1;
-  return byte;
-}
 
 // Milliseconds on the monotonic clock, straight from the C library: the
 // C++ clocks are compiled parts of the C++ library, which a static build on
@@ -60,29 +48,16 @@ int read_byte_within_gap(const TerminalCalls& calls, streams::InputDevice& keybo
   }
 }
 
-// One key from the terminal on handle 0, in the key-wait mode, with
-// bracketed paste on the controlling terminal when that is the one on
-// handle 0 (the switch is the terminal's business, never standard
-// output's; a terminal that declares itself dumb has no display).
+// One key from the terminal on handle 0, whose mode is `found`.
 int wait_for_key(const TerminalCalls& calls, streams::InputDevice& keyboard, const struct termios& found, int display) {
-  const int paste = display >= 0 && is_controlling_terminal(calls, STDIN_FILENO) ? display : -1;
-  sigset_t previous = hold_off_caught_signals(calls);
-  remember_modes(calls, found, paste);
-  catch_signals(calls);
-  take_key_wait_mode();
-  let_caught_signals_in(calls, previous);
-  const int first = read_byte(keyboard);
+  begin_key_wait(calls, found, display);
   const int key =
-      first < 0 ? -1 : finish_key(first, [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
-  previous = hold_off_caught_signals(calls);
-  give_back_mode();
-  release_signals();
-  let_caught_signals_in(calls, previous);
+      finish_key(read_byte(keyboard), [&calls, &keyboard] { return read_byte_within_gap(calls, keyboard); });
+  end_key_wait();
   return key;
 }
 
-// Inline into both getch functions: the program's one asks the real
-// terminal on every run, terminal or not.
+// One key when handle 0 is a terminal, else its next byte.
 inline int key_or_byte(const TerminalCalls& calls, streams::InputDevice& keyboard, int display) {
   struct termios found {};
   if (!read_mode(calls, STDIN_FILENO, found)) return read_byte(keyboard);
@@ -104,6 +79,6 @@ int getch(const TerminalCalls& calls, int display) {
 
 // Handle 0 through cin's device: bytes typed ahead that came in one block
 // with the line cin was handed are kept there, and are the first keys.
-int getch() { return posix::key_or_byte(posix::kRealTerminal, streams::cin.device(), posix::display_descriptor()); }
+int getch() { return posix::key_or_byte(posix::kSystemTerminal, streams::cin.device(), posix::display_descriptor()); }
 
 }  // namespace tempconv::console

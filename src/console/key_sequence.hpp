@@ -11,6 +11,7 @@
 // next() returns that byte, or -1 when none came within the gap. The result
 // is the key's code, 0 for a key of several bytes:
 //
+//   -1 (the input ended first)   -> -1    nothing read
 //   'x'                          -> 'x'   nothing more read
 //   ESC, then nothing            -> 27    a lone Esc
 //   ESC [ A      (cursor up)     -> 0     reads "[A"

@@ -1,3 +1,6 @@
+// clrscr on POSIX: the controlling terminal, opened once at start on a
+// descriptor of its own, and the clear sent to it, never to handle 1, and
+// only while the run is in the terminal's foreground.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 
 #include "console/console.hpp"
 #include "console/console_posix.hpp"
+#include "console/terminal.hpp"
 #include "sys/sys_io.hpp"
 
 namespace tempconv::console {
@@ -21,21 +25,6 @@ struct Display {
 Display display;
 
 bool declares_itself_dumb(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
-
-// The controlling terminal, on a descriptor above 2. open() takes the lowest
-// free number: with standard output closed (tempconv >&-) it would become
-// handle 1, and the prompts would appear on the terminal instead of failing;
-// likewise the overflow report for handle 2 and the reads for handle 0.
-// O_NOCTTY: a process without a terminal must not acquire one here (where
-// /dev/tty stands for no terminal it fails to open anyway, so the flag only
-// says what is meant). Any number above 2 would do; 3 is the first.
-int open_terminal(const posix::TerminalCalls& calls) {
-  const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (opened < 0) return -1;
-  const int moved = calls.duplicate_from(opened, STDERR_FILENO + 1);
-  (void)calls.close(opened);
-  return moved;
-}
 
 // Whether this run's process group is the terminal's foreground group.
 bool in_foreground_of(const posix::TerminalCalls& calls, int fd) {
@@ -73,23 +62,31 @@ namespace posix {
 
 bool is_controlling_terminal(const TerminalCalls& calls, int fd) { return calls.terminal_group(fd) >= 0; }
 
+// open() takes the lowest free number: with standard output closed
+// (tempconv >&-) the prompts would appear on the terminal instead of
+// failing. O_NOCTTY: a process without a terminal must not acquire one.
+int open_display(const TerminalCalls& calls) {
+  const int opened = calls.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return -1;
+  const int moved = calls.duplicate_from(opened, STDERR_FILENO + 1);
+  (void)calls.close(opened);
+  return moved;
+}
+
 int display_descriptor() { return display.fd; }
 
 void clrscr(const TerminalCalls& calls, int fd) {
   if (fd < 0 || !may_clear(calls, fd)) return;
-  // Cursor home, then erase the whole display; both leave the attribute
-  // alone, so the blanks take the one in force.
-  static constexpr char kClear[] = "\x1b[H\x1b[2J";
-  (void)sys::write_all(calls.io, fd, kClear, sizeof kClear - 1);
+  (void)sys::write_all(calls.io, fd, kClear, length_of(kClear));
 }
 
 }  // namespace posix
 
 void set_up() {
   if (declares_itself_dumb(std::getenv("TERM"))) return;
-  display.fd = open_terminal(posix::kRealTerminal);
+  display.fd = posix::open_display(posix::kSystemTerminal);
 }
 
-void clrscr() { posix::clrscr(posix::kRealTerminal, display.fd); }
+void clrscr() { posix::clrscr(posix::kSystemTerminal, display.fd); }
 
 }  // namespace tempconv::console

@@ -1,3 +1,4 @@
+// The POSIX console's table of the C library's own terminal calls.
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -30,9 +31,20 @@ int clock_time(clockid_t clock, struct timespec* now) noexcept { return ::clock_
 
 }  // namespace
 
-constexpr TerminalCalls kRealTerminal{
-    sys::kSystemCalls, get_mode, set_mode,   drain,    terminal_group, own_group,  open_path,
-    duplicate_from,    close_fd, set_action, set_mask, raise_signal,   clock_time,
+constexpr TerminalCalls kSystemTerminal{
+    {sys::system_read, sys::system_write, sys::system_poll},
+    get_mode,
+    set_mode,
+    drain,
+    terminal_group,
+    own_group,
+    open_path,
+    duplicate_from,
+    close_fd,
+    set_action,
+    set_mask,
+    raise_signal,
+    clock_time,
 };
 
 }  // namespace tempconv::console::posix

@@ -1,66 +1,28 @@
+// Raw mode on POSIX, entered and left (terminal_mode_posix.hpp).
 #include "console/terminal_mode_posix.hpp"
 
-#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+
+#include "console/key_wait_posix.hpp"
+#include "console/terminal.hpp"
 
 namespace tempconv::console::posix {
 
 namespace {
 
-// The key wait's two modes and whether the terminal is in the second one
-// because of this program. `changed` is set before the key-wait mode goes
-// in and cleared once the found mode is back, so giving it back twice (a
-// signal during the normal restore) does no harm.
-// `paste` is the descriptor the bracketed-paste switches go to, or -1.
-struct KeyWait {
-  const TerminalCalls* calls;
-  struct termios found;
-  struct termios waiting;
-  int paste;
-  volatile sig_atomic_t changed;
-};
-KeyWait key_wait{};
-
 bool same_settings(const struct termios& a, const struct termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
-    return false;
-  }
-  for (std::size_t i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  }
-  return true;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// A terminal mode change from a background process group stops it with
-// SIGTTOU. Held off, the change never stops the process; each caller
-// decides first whether the terminal is its to change. By hand, not by an
-// object's destructor: the paste switch within is a write, which C
-// libraries declare as possibly throwing, and the cleanup around it would
-// bring the C++ library's unwinder into the program.
-sigset_t hold_off_ttou() {
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigset_t previous;
-  (void)key_wait.calls->set_mask(SIG_BLOCK, &ttou, &previous);
-  return previous;
-}
-
-void let_ttou_in(const sigset_t& previous) { (void)key_wait.calls->set_mask(SIG_SETMASK, &previous, nullptr); }
-
-// With bracketed paste on, the terminal wraps pasted text in ESC [ 200 ~
-// and ESC [ 201 ~, and the key read takes it whole as one key: a paste of
-// several lines ends the wait and none of it is left for the shell, which
-// would run it. The switches are short writes to a terminal, which never
-// block for long; a failed one changes nothing else, and a terminal left
-// non-blocking that is full (EAGAIN) goes without the switch.
-constexpr char kPasteOn[] = "\x1b[?2004h";
-constexpr char kPasteOff[] = "\x1b[?2004l";
-
+// The switches are short writes to a terminal, which never block for long;
+// a failed one changes nothing else, and a terminal left non-blocking that
+// is full (EAGAIN) goes without the switch.
 void switch_paste(const char* sequence, std::size_t length) {
   if (key_wait.paste < 0) return;
   while (length > 0) {
@@ -79,13 +41,13 @@ void switch_paste(const char* sequence, std::size_t length) {
 // TCSANOW: the change must not wait for output to drain, and must not
 // discard input (TCSAFLUSH would throw away a key typed ahead). A terminal
 // that refuses the mode leaves nothing to do: the wait goes on in the mode
-// it has, and giving back writes the mode found, which it still holds.
+// it has, and leaving raw mode writes the mode found, which it still holds.
 void write_mode(const TerminalCalls& calls, int fd, const struct termios& mode) noexcept {
   while (calls.set_mode(fd, TCSANOW, &mode) != 0 && errno == EINTR) {
   }
 }
 
-struct termios key_wait_mode(struct termios mode) noexcept {
+struct termios raw_mode(struct termios mode) noexcept {
   // ICANON off: bytes are handed over as they arrive, without Enter and
   // without line editing.
   mode.c_lflag &= ~tcflag_t{ICANON};
@@ -116,13 +78,6 @@ struct termios key_wait_mode(struct termios mode) noexcept {
   return mode;
 }
 
-void remember_modes(const TerminalCalls& calls, const struct termios& found, int paste) noexcept {
-  key_wait.calls = &calls;
-  key_wait.paste = paste;
-  key_wait.found = found;
-  key_wait.waiting = key_wait_mode(found);
-}
-
 // A terminal that is not this run's controlling one (under setsid, or
 // given as `< /dev/pts/N`) has no job control over the run: tcgetpgrp
 // refuses it (ENOTTY), and it is the run's to change, as it would be in
@@ -135,29 +90,24 @@ bool in_foreground() noexcept {
 
 // Only in the foreground: in the background the terminal belongs to the
 // shell or to another job, and the key wait resumes after `fg`.
-void take_key_wait_mode() {
-  const sigset_t previous = hold_off_ttou();
-  if (in_foreground()) {
-    key_wait.changed = 1;
-    write_mode(*key_wait.calls, STDIN_FILENO, key_wait.waiting);
-    switch_paste(kPasteOn, sizeof kPasteOn - 1);
-  }
-  let_ttou_in(previous);
+void enter_raw_mode() {
+  if (!in_foreground()) return;
+  key_wait.raw_in = 1;
+  write_mode(*key_wait.calls, STDIN_FILENO, key_wait.raw);
+  switch_paste(kPasteOn, length_of(kPasteOn));
 }
 
-// In the foreground; or in the background while the terminal is still in
-// the key-wait mode (stopped by SIGSTOP under a shell that does not repair
-// the mode, then killed or sent on with `bg`): nobody has taken it since.
-void give_back_mode() {
-  if (key_wait.changed == 0) return;
-  const sigset_t previous = hold_off_ttou();
+// In the foreground; or in the background while the terminal still holds
+// raw mode (stopped by SIGSTOP under a shell that does not repair the
+// mode, then killed or sent on with `bg`): nobody has taken it since.
+void leave_raw_mode() {
+  if (key_wait.raw_in == 0) return;
   struct termios now {};
-  if (in_foreground() || (read_mode(*key_wait.calls, STDIN_FILENO, now) && same_settings(now, key_wait.waiting))) {
-    switch_paste(kPasteOff, sizeof kPasteOff - 1);
+  if (in_foreground() || (read_mode(*key_wait.calls, STDIN_FILENO, now) && same_settings(now, key_wait.raw))) {
+    switch_paste(kPasteOff, length_of(kPasteOff));
     write_mode(*key_wait.calls, STDIN_FILENO, key_wait.found);
   }
-  key_wait.changed = 0;
-  let_ttou_in(previous);
+  key_wait.raw_in = 0;
 }
 
 }  // namespace tempconv::console::posix

@@ -20,19 +20,18 @@ struct Calls {
 
 // The platform's own calls: ::read, ::write and ::poll on POSIX
 // (sys_io_posix.cpp); ReadFile and WriteFile on the standard handles on
-// Windows (sys_io_win32.cpp), where a handle is never non-blocking and the
-// wait is never needed; the JavaScript host's calls in the wasm32 build
-// (sys_io_wasm.cpp). All report failures through errno, as POSIX does, so
-// the retry rules below are the same everywhere.
+// Windows (sys_io_win32.cpp); the JavaScript host's calls in the wasm32
+// build (sys_io_wasm.cpp). All report failures through errno, as POSIX
+// does, so the retry rules below are the same everywhere.
 ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);
 
-// The calls table of the program itself; a constant, so that the standard
-// streams that hold it are initialised before any code runs. Its pointers
-// are relocated at start in a position-independent program, and read-only
-// from then on (RELRO).
-inline constexpr Calls kSystemCalls{system_read, system_write, system_poll};
+// The calls table of the program itself (sys_io.cpp); a constant, so that
+// the standard streams that hold it are initialised before any code runs.
+// Its pointers are relocated at start in a position-independent program,
+// and read-only from then on (RELRO).
+extern const Calls kSystemCalls;
 // The standard streams keep null for kSystemCalls, so that their writable
 // state holds no pointer to relocate, and hand this what they hold.
 inline const Calls& calls_or_system(const Calls* calls) { return calls != nullptr ? *calls : kSystemCalls; }

@@ -19,12 +19,16 @@
 #include "support/key_case.hpp"
 #include "support/pipe.hpp"
 #include "support/pty_session.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using tempconv::testing::describe_mode;
+using tempconv::testing::in_key_wait;
 using tempconv::testing::KeyCase;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteStart;
 using tempconv::testing::Pipe;
 using tempconv::testing::PtySession;
 using tempconv::testing::same_mode;
@@ -115,8 +119,6 @@ Report read_report(int fd) {
   return report;
 }
 
-bool in_key_wait(const termios& mode) { return (mode.c_lflag & ICANON) == 0; }
-
 const KeyCase kKeys[] = {
     {"letter", "x", 'x', 0},
     {"two_letters", "ab", 'a', 1},
@@ -142,7 +144,7 @@ const KeyCase kKeys[] = {
     {"alt_x", "\x1bx", 0, 0},
     {"e_acute_utf8", "\xc3\xa9", 0, 0},
     {"thai_ko_kai_utf8", "\xe0\xb8\x81", 0, 0},
-    {"bracketed_paste", "\x1b[200~rm -rf ~\r\x1b[201~", 0, 0},
+    {"bracketed_paste", kPasteStart + "rm -rf ~\r" + kPasteEnd, 0, 0},
     {"x10_mouse_click", "\x1b[M !!", 0, 0},
     {"osc_colour_answer", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 0, 0},
 };
@@ -236,6 +238,26 @@ TEST(GetchGap, BytesOfOneKeyAFewMillisecondsApartAreOneKey) {
     EXPECT_EQ(got.code, c.code);
     EXPECT_EQ(got.pending, c.left_over);
   }
+}
+
+// Signals that keep coming during a key's gap (SIGCONT every few
+// milliseconds, which the wait catches and goes on after) do not hold the
+// key: the gap is measured on the clock, so a lone Esc ends the wait while
+// they still come.
+TEST(GetchGap, SignalsDuringTheGapDoNotHoldTheKey) {
+  Pipe report;
+  PtySession session([&] { return getch_and_report(report.write_end, {}); });
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("\x1b");
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (session.running() && std::chrono::steady_clock::now() < give_up) {
+    session.send_signal(SIGCONT);
+    session.watch(5ms);
+  }
+  EXPECT_FALSE(session.running()) << "the key wait went on while the signals came";
+  const auto end = session.finish();
+  ASSERT_EQ(end.status, 0);
+  EXPECT_EQ(read_report(report.read_end).code, 27);
 }
 
 // Two ending signals at once (sent while the run is stopped, delivered

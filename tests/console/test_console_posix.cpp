@@ -8,6 +8,7 @@
 // events that a real terminal cannot be made to produce on cue.
 #include "console/console_posix.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,10 +26,19 @@
 
 #include "console/terminal_mode_posix.hpp"
 #include "streams/streams.hpp"
+#include "support/pty_session.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
 namespace posix = tempconv::console::posix;
+using tempconv::testing::in_key_wait;
+using tempconv::testing::kClear;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteOff;
+using tempconv::testing::kPasteOn;
+using tempconv::testing::kPasteStart;
+using tempconv::testing::same_mode;
 
 constexpr int kEscape = 0x1B;
 constexpr int kCaughtSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
@@ -62,8 +72,8 @@ Arrival sigstop() { return {Arrival::kSigstop}; }
 // Modes another program may leave on the terminal while the run is
 // stopped: the shell's own, or the raw mode of another full-screen program,
 // which differs from the key wait's in one input flag or in one control
-// character only.
-enum OtherMode { kShellsOwn, kRawOtherInput, kRawOtherMinimum };
+// character only (VMIN; VINTR, the first of them on Linux).
+enum OtherMode { kShellsOwn, kRawOtherInput, kRawOtherMinimum, kRawOtherInterrupt };
 Arrival shell_mode(OtherMode other = kShellsOwn) { return {Arrival::kShellMode, other}; }
 
 // A raise() the terminal saw: which signal, and whether its default
@@ -91,28 +101,18 @@ struct termios line_mode() {
   return mode;
 }
 
-bool same_mode(const struct termios& a, const struct termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
-    return false;
-  }
-  for (std::size_t i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  }
-  return true;
-}
-
-// 'F' for the mode found, 'W' for a key-wait mode (no line editing, no
-// echo), '?' for anything else.
+// 'F' for the mode found, 'W' for a key-wait mode, '?' for anything else.
 char kind_of(const struct termios& mode) {
   if (same_mode(mode, line_mode())) return 'F';
-  return (mode.c_lflag & (ICANON | ECHO)) == 0 ? 'W' : '?';
+  return in_key_wait(mode) ? 'W' : '?';
 }
 
 struct termios other_mode(int other) {
-  struct termios mode = other == kShellsOwn ? line_mode() : posix::key_wait_mode(line_mode());
+  struct termios mode = other == kShellsOwn ? line_mode() : posix::raw_mode(line_mode());
   if (other == kShellsOwn) mode.c_lflag |= ECHOK;
   if (other == kRawOtherInput) mode.c_iflag |= IXANY;
   if (other == kRawOtherMinimum) mode.c_cc[VMIN] = 2;
+  if (other == kRawOtherInterrupt) mode.c_cc[VINTR] = 0;
   return mode;
 }
 
@@ -136,6 +136,11 @@ struct FakeTerminal {
   // without the mode it gives back. (The stop's catcher goes back in after
   // the stop, which unblocked SIGTSTP itself.)
   static inline bool every_action_written_held_off = true;
+  // A catcher returns with errno as the interrupted code had it.
+  static inline bool every_catcher_kept_errno = true;
+  // Signals whose catcher the system refuses to install (EINVAL).
+  static inline std::vector<int> refused_catchers;
+  static inline int install_attempts[NSIG]{};  // set_action calls that install one, refused ones too
   static inline std::deque<Arrival> input;
   static inline bool foreground = true;
   static inline bool stop_refused = false;  // an orphaned process group
@@ -159,6 +164,9 @@ struct FakeTerminal {
     modes_at_reads.clear();
     every_mode_set_held_off_ttou = true;
     every_action_written_held_off = true;
+    every_catcher_kept_errno = true;
+    refused_catchers.clear();
+    for (int& count : install_attempts) count = 0;
     input.clear();
     foreground = true;
     stop_refused = false;
@@ -187,16 +195,21 @@ struct FakeTerminal {
   // The system's delivery: the catcher runs with its mask and the signal
   // itself held off; a default or ignored disposition does nothing here
   // (the default stop is raise()'s business). True when a catcher without
-  // SA_RESTART ran: the call it interrupted fails with EINTR.
+  // SA_RESTART ran: the call it interrupted fails with EINTR. SIGTTOU in
+  // the catcher's mask is left out, as under qemu-riscv64, where a
+  // handler's mask does not reach the host kernel that decides on SIGTTOU.
   static bool deliver(int signal_number) {
     const struct sigaction action = actions[signal_number];
     if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) return false;
     const sigset_t before = mask;
     for (int s = 1; s < NSIG; ++s) {
-      if (sigismember(&action.sa_mask, s) == 1) sigaddset(&mask, s);
+      if (s != SIGTTOU && sigismember(&action.sa_mask, s) == 1) sigaddset(&mask, s);
     }
     sigaddset(&mask, signal_number);
+    constexpr int kInterruptedCodesErrno = 1234;
+    errno = kInterruptedCodesErrno;
     action.sa_handler(signal_number);
+    if (errno != kInterruptedCodesErrno) every_catcher_kept_errno = false;
     mask = before;
     return (action.sa_flags & SA_RESTART) == 0;
   }
@@ -252,10 +265,10 @@ struct FakeTerminal {
     }
     const std::size_t taken = display_piece == 0 ? count : std::min(count, display_piece);
     display_pending.append(static_cast<const char*>(bytes), taken);
-    if (display_pending == "\x1b[?2004h") {
+    if (display_pending == kPasteOn) {
       modes_set += 'h';
       display_pending.clear();
-    } else if (display_pending == "\x1b[?2004l") {
+    } else if (display_pending == kPasteOff) {
       modes_set += 'l';
       display_pending.clear();
     } else if (display_pending.size() >= 8) {
@@ -324,6 +337,12 @@ struct FakeTerminal {
   static pid_t own_group() noexcept { return kOwnGroup; }
   static int set_action(int signal_number, const struct sigaction* action, struct sigaction* previous) noexcept {
     if (signal_number <= 0 || signal_number >= NSIG) return fail(EINVAL);
+    if (action != nullptr) {
+      ++install_attempts[signal_number];
+      if (std::find(refused_catchers.begin(), refused_catchers.end(), signal_number) != refused_catchers.end()) {
+        return fail(EINVAL);
+      }
+    }
     if (previous != nullptr) *previous = actions[signal_number];
     if (action != nullptr) {
       for (const int caught : kCaughtSignals) {
@@ -401,6 +420,13 @@ void expect_dispositions_as_before() {
   EXPECT_EQ(FakeTerminal::actions[SIGINT].sa_flags, SA_RESTART);
   EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_sigaction, FakeTerminal::own_information_handler);
   EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_flags, SA_SIGINFO);
+}
+
+// No signal is left blocked: the mask is the empty one from before the wait.
+void expect_mask_as_before() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    EXPECT_NE(sigismember(&FakeTerminal::mask, signal_number), 1) << "still blocked: " << signal_number;
+  }
 }
 
 std::string left_over() {
@@ -483,6 +509,13 @@ const WaitCase kWaits[] = {
      "WWF",
      {},
      ""},
+    {"sigstop_raw_mode_of_another_interrupt_then_bg_then_fg",
+     {sigstop(), shell_mode(kRawOtherInterrupt), bg(), fg(), typed('x')},
+     false,
+     'x',
+     "WWF",
+     {},
+     ""},
     // A process group that no shell controls (an orphaned one) is not
     // stopped by SIGTSTP, and no SIGCONT follows: the wait takes its mode
     // again by itself.
@@ -505,8 +538,10 @@ TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
   EXPECT_EQ(left_over(), c.left_over);
   EXPECT_TRUE(FakeTerminal::every_mode_set_held_off_ttou);
   EXPECT_TRUE(FakeTerminal::every_action_written_held_off);
+  EXPECT_TRUE(FakeTerminal::every_catcher_kept_errno);
   EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
   expect_dispositions_as_before();
+  expect_mask_as_before();
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, KeyWaitThroughTheCalls, ::testing::ValuesIn(kWaits),
@@ -664,6 +699,21 @@ TEST(EndingSignalsThroughTheCalls, ADispositionLeftInChargeIsNeverWritten) {
   expect_dispositions_as_before();
 }
 
+// A catcher the system refuses to install (a C library keeps some signals
+// for itself, an emulator others): the wait goes on without it, and the
+// disposition it did not replace is not written back afterwards.
+TEST(EndingSignalsThroughTheCalls, ARefusedCatcherIsNotPutBack) {
+  FakeTerminal::reset();
+  FakeTerminal::refused_catchers = {SIGTERM, SIGUSR1};
+  FakeTerminal::input = {typed('x')};
+  EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), 'x');
+  EXPECT_EQ(FakeTerminal::install_attempts[SIGTERM], 1);
+  EXPECT_EQ(FakeTerminal::install_attempts[SIGUSR1], 1);
+  EXPECT_EQ(FakeTerminal::install_attempts[SIGINT], 2);
+  EXPECT_EQ(FakeTerminal::modes_set, "WF");
+  expect_dispositions_as_before();
+}
+
 // Bracketed paste goes on with the key-wait mode and off with the mode
 // found, on the display when handle 0 is the controlling terminal, around stops
 // and continues too ('h' on, 'l' off among the modes set). A terminal on
@@ -680,7 +730,7 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     const char* modes_set;
   } cases[] = {
       {"key", {typed('x')}, display, true, "WhlF"},
-      {"paste_is_one_key", typed_text("\x1b[200~a\rb\r\x1b[201~"), display, true, "WhlF"},
+      {"paste_is_one_key", typed_text(kPasteStart + "a\rb\r" + kPasteEnd), display, true, "WhlF"},
       {"stopped_then_fg", {sent(SIGTSTP), fg(), typed('x')}, display, true, "WhlFWhlF"},
       {"terminated", {sent(SIGTERM), typed('x')}, display, true, "WhlF"},
       {"alarm", {sent(SIGALRM), typed('x')}, display, true, "WhlF"},
@@ -695,6 +745,7 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
       {"not_the_controlling_terminal", {typed('x')}, display, false, "WF"},
       {"not_the_controlling_terminal_terminated", {sent(SIGTERM), typed('x')}, display, false, "WF"},
       {"not_the_controlling_terminal_stopped", {sent(SIGTSTP), typed('x')}, display, false, "WFWF"},
+      {"not_the_controlling_terminal_continued", {sent(SIGCONT), typed('x')}, display, false, "WWF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -705,7 +756,11 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
     EXPECT_EQ(left_over(), "");
     EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
+    // On a terminal that is not the controlling one, the catchers' question
+    // for the foreground group fails with ENOTTY: errno goes back all the same.
+    EXPECT_TRUE(FakeTerminal::every_catcher_kept_errno);
     expect_dispositions_as_before();
+    expect_mask_as_before();
   }
 }
 
@@ -811,8 +866,85 @@ TEST(ClearThroughTheCalls, OnlyInTheForeground) {
     FakeScreen::drains = 0;
     FakeScreen::written.clear();
     posix::clrscr(FakeScreen::calls(), c.display);
-    EXPECT_EQ(FakeScreen::written, c.cleared ? "\x1b[H\x1b[2J" : "");
+    EXPECT_EQ(FakeScreen::written, c.cleared ? kClear : "");
     EXPECT_EQ(FakeScreen::drains, c.drains);
+  }
+}
+
+// The open side of the calls, for the display's descriptor.
+struct FakeOpen {
+  static inline int opened = -1;  // what open() gives
+  static inline int moved = -1;   // what the copy gives
+  static inline std::string path;
+  static inline int flags = 0;
+  static inline int copied = -2;  // the descriptor copied, and the lowest number asked for
+  static inline int lowest = -2;
+  static inline std::vector<int> closed;
+
+  static int open(const char* p, int f) {
+    path = p;
+    flags = f;
+    return opened < 0 ? FakeTerminal::fail(ENXIO) : opened;
+  }
+  static int duplicate_from(int fd, int low) {
+    copied = fd;
+    lowest = low;
+    return moved < 0 ? FakeTerminal::fail(EMFILE) : moved;
+  }
+  static int close(int fd) {
+    closed.push_back(fd);
+    return 0;
+  }
+
+  static const posix::TerminalCalls& calls() {
+    static constexpr posix::TerminalCalls fake{
+        {nullptr, nullptr, nullptr},
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        open,
+        duplicate_from,
+        close,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return fake;
+  }
+};
+
+// The controlling terminal goes on a descriptor above the standard handles,
+// even when open() gives one of them (a closed standard input or output), and the
+// first descriptor is closed; without a terminal, or when the copy fails,
+// there is no display, never a standard handle standing for one.
+TEST(DisplayThroughTheCalls, OpenedAboveTheStandardHandles) {
+  const struct {
+    const char* name;
+    int opened;
+    int moved;
+    int display;
+    std::vector<int> closed;
+  } cases[] = {
+      {"opened_as_handle_0", 0, 3, 3, {0}}, {"opened_as_handle_1", 1, 3, 3, {1}}, {"opened_above", 5, 3, 3, {5}},
+      {"no_terminal", -1, 3, -1, {}},       {"copy_failed", 4, -1, -1, {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOpen::opened = c.opened;
+    FakeOpen::moved = c.moved;
+    FakeOpen::copied = FakeOpen::lowest = -2;
+    FakeOpen::closed.clear();
+    EXPECT_EQ(posix::open_display(FakeOpen::calls()), c.display);
+    EXPECT_EQ(FakeOpen::path, "/dev/tty");
+    EXPECT_EQ(FakeOpen::flags, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (c.opened >= 0) {
+      EXPECT_EQ(FakeOpen::copied, c.opened);
+      EXPECT_EQ(FakeOpen::lowest, 3);
+    }
+    EXPECT_EQ(FakeOpen::closed, c.closed);
   }
 }
 

@@ -9,11 +9,14 @@
 #include "console/key_sequence.hpp"
 #include "support/key_case.hpp"
 #include "support/pty_session.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
 using tempconv::console::finish_key;
 using tempconv::testing::KeyCase;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteStart;
 using tempconv::testing::visible;
 
 // The bytes come one by one, -1 once they run out (the gap passed).
@@ -85,13 +88,13 @@ const KeyCase kKeys[] = {
     // Keys that carry more: a mouse report, a paste, a terminal's answer.
     {"x10_mouse_report", "\x1b[M#!!x", 0, 1},
     {"x10_mouse_report_far_right", "\x1b[M#\xff\xffx", 0, 1},
-    {"bracketed_paste", "\x1b[200~echo hi\r\x1b[201~x", 0, 1},
-    {"bracketed_paste_with_escapes_in_it", "\x1b[200~a\x1b[A\x1b\x1b[201~x", 0, 1},
+    {"bracketed_paste", kPasteStart + "echo hi\r" + kPasteEnd + "x", 0, 1},
+    {"bracketed_paste_with_escapes_in_it", kPasteStart + "a\x1b[A\x1b" + kPasteEnd + "x", 0, 1},
     // A NUL byte is text in a paste (pasted binary, Ctrl-@ in a terminal's
     // paste buffer): it does not end the paste, whose rest would reach the shell.
-    {"bracketed_paste_with_a_nul_byte", std::string("\x1b[200~a\0b\x1b[201~x", 16), 0, 1},
-    {"bracketed_paste_cut_short_by_the_gap", "\x1b[200~abc", 0},
-    {"csi_201_is_no_paste", "\x1b[201~x", 0, 1},
+    {"bracketed_paste_with_a_nul_byte", kPasteStart + std::string("a\0b", 3) + kPasteEnd + "x", 0, 1},
+    {"bracketed_paste_cut_short_by_the_gap", kPasteStart + "abc", 0},
+    {"csi_201_is_no_paste", kPasteEnd + "x", 0, 1},
     {"csi_2000_is_no_paste", "\x1b[2000~x", 0, 1},
     {"osc_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07x", 0, 1},
     {"osc_ended_by_st", "\x1b]0;t\xc3\xa9\x1b\\x", 0, 1},
@@ -104,12 +107,12 @@ const KeyCase kKeys[] = {
     {"utf8_four_bytes_cut_after_two", "\xf0\x9f\x98", 0},
     // The end marker of a paste is matched afresh after a near miss, and an
     // ESC in the text may start it.
-    {"bracketed_paste_with_a_partial_end_marker", "\x1b[200~\x1b[2a01~b\x1b[201~x", 0, 1},
-    {"bracketed_paste_with_escape_before_the_marker", "\x1b[200~\x1b[20\x1b[201~x", 0, 1},
+    {"bracketed_paste_with_a_partial_end_marker", kPasteStart + "\x1b[2a01~b" + kPasteEnd + "x", 0, 1},
+    {"bracketed_paste_with_escape_before_the_marker", kPasteStart + "\x1b[20" + kPasteEnd + "x", 0, 1},
     // Text longer than a key may be: a title, a colour answer, a paste.
     {"osc_longer_than_a_key", "\x1b]0;" + std::string(100, 't') + "\x07x", 0, 1},
     {"dcs_longer_than_a_key", "\x1bP1$r" + std::string(100, '0') + "m\x1b\\x", 0, 1},
-    {"bracketed_paste_longer_than_a_key", "\x1b[200~" + std::string(100, 'p') + "\x1b[201~x", 0, 1},
+    {"bracketed_paste_longer_than_a_key", kPasteStart + std::string(100, 'p') + kPasteEnd + "x", 0, 1},
     // The limit on one key: ESC and 32 more bytes are read, whatever they
     // are. A sequence of 33 bytes ends whole; one of 34 is cut after 33, and
     // its final byte is left for the next key.
@@ -203,9 +206,22 @@ TEST(KeyBytes, EndlessSequenceIsCutOff) {
   EXPECT_EQ(taken, tempconv::console::kLongestKey);
 }
 
+// The input ended before the key's first byte: no key (-1), and nothing
+// more is asked for.
+TEST(KeyBytes, EndOfInputBeforeTheFirstByteIsNoKey) {
+  int asked = 0;
+  EXPECT_EQ(finish_key(-1,
+                       [&] {
+                         ++asked;
+                         return 'x';
+                       }),
+            -1);
+  EXPECT_EQ(asked, 0);
+}
+
 // A paste that never ends is cut off too, at the larger limit for text.
 TEST(KeyBytes, EndlessPasteIsCutOff) {
-  const std::string start = "[200~";
+  const std::string start = kPasteStart.substr(1);  // after the ESC that finish_key is given
   std::size_t taken = 0;
   const int code = finish_key(0x1B, [&] {
     ++taken;

@@ -14,14 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/child_process.hpp"
 #include "support/dialogue_texts.hpp"
 #include "support/pipe.hpp"
 #include "support/pty_session.hpp"
 #include "support/run_program.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
@@ -30,7 +33,13 @@ using tempconv::testing::ChildOptions;
 using tempconv::testing::ChildProcess;
 using tempconv::testing::describe_mode;
 using tempconv::testing::Handle;
+using tempconv::testing::in_key_wait;
+using tempconv::testing::kClear;
 using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteOff;
+using tempconv::testing::kPasteOn;
+using tempconv::testing::kPasteStart;
 using tempconv::testing::kPrompts;
 using tempconv::testing::kSecondPrompt;
 using tempconv::testing::kShellPrompt;
@@ -41,13 +50,6 @@ using tempconv::testing::PtySession;
 using tempconv::testing::same_mode;
 using tempconv::testing::shell_body;
 using tempconv::testing::visible;
-
-const std::string kClear = "\x1b[H\x1b[2J";
-// Bracketed paste on for the key wait and off again after it.
-const std::string kPasteOn = "\x1b[?2004h";
-const std::string kPasteOff = "\x1b[?2004l";
-
-bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 
 // A dash session in the terminal, driven line by line.
 class Shell {
@@ -229,7 +231,7 @@ TEST(JobControl, PasteAfterAStopIsOneKeyAndTheShellRunsNothing) {
   const std::size_t from = shell.fg();
   ASSERT_NE(from, std::string::npos);
   ASSERT_TRUE(shell.session().wait_for_output_from(from, kPasteOn, 5s)) << visible(shell.since(from));
-  shell.session().send("\x1b[200~echo PASTED-ONE\recho PASTED-TWO\r\x1b[201~");
+  shell.session().send(kPasteStart + "echo PASTED-ONE\recho PASTED-TWO\r" + kPasteEnd);
   ASSERT_TRUE(shell.run("echo status $?", "status 0")) << visible(shell.since(from));
   EXPECT_EQ(shell.since(from).find("PASTED"), std::string::npos) << visible(shell.since(from));
   const std::string after_key = shell.since(from);
@@ -276,47 +278,51 @@ TEST(JobControl, InTheBackgroundWithStopsOnOutputIgnoredTheScreenIsNotCleared) {
 
 // ---- standard handles and a non-blocking terminal ---------------------------
 
-// tempconv >&- and tempconv 2>&-: a closed handle stays closed. The prompts
-// and the result (or the overflow report) are lost, not shown on the
-// terminal through the descriptor the clear uses; the status says output
-// was lost (2) or overflow (3).
-TEST(StandardHandles, ClosedOutputIsNotTheTerminal) {
+// tempconv >&-, tempconv 2>&- and tempconv >&- 2>&-: a closed handle
+// stays closed. The prompts and the result (or the overflow report) are
+// lost, not shown on the terminal through the descriptor the clear uses;
+// the status says output was lost (2) or overflow (3). With both closed,
+// open() would give the terminal handle 1 and a copy of it above 1 would
+// be handle 2, where the overflow report would then appear; above 2 it is
+// lost like the prompts.
+struct ClosedCase {
+  const char* name;
+  std::vector<int> closed;
+  std::string shown_first;  // waited for before typing
+  std::string typed;
+  bool key_wait;  // reaches the key wait, where "x" ends it
+  int status;
+  std::string transcript;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* out) { *out << c.name; }
+
+class ClosedHandles : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedHandles, AreNotTheTerminal) {
+  const ClosedCase& c = GetParam();
   PtyOptions options;
-  options.closed_handles = {1};
+  options.closed_handles = c.closed;
   PtySession session(options);
-  ASSERT_TRUE(session.wait_for_output(kClear));
-  session.send("100\r1\r");
-  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
-  session.send("x");
+  ASSERT_TRUE(session.wait_for_output(c.shown_first));
+  session.send(c.typed);
+  if (c.key_wait) {
+    ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+    session.send("x");
+  }
   const auto end = session.finish();
-  EXPECT_EQ(end.status, 2);
-  EXPECT_EQ(visible(session.transcript()), visible(kClear + "100\r\n1\r\n" + kPasteOn + kPasteOff));
+  EXPECT_EQ(end.status, c.status);
+  EXPECT_EQ(visible(session.transcript()), visible(c.transcript));
 }
 
-TEST(StandardHandles, ClosedErrorIsNotTheTerminal) {
-  PtyOptions options;
-  options.closed_handles = {2};
-  PtySession session(options);
-  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
-  session.send("1e38\r1\r");
-  const auto end = session.finish();
-  EXPECT_EQ(end.status, 3);
-  EXPECT_EQ(visible(session.transcript()), visible(kClear + kFirstPrompt + "1e38\r\n1\r\n" + kSecondPrompt));
-}
-
-// tempconv >&- 2>&-: with both closed, open() would give the terminal
-// handle 1 and a copy of it above 1 would be handle 2, where the overflow
-// report would then appear; above 2 it is lost like the prompts.
-TEST(StandardHandles, ClosedOutputAndErrorAreNotTheTerminal) {
-  PtyOptions options;
-  options.closed_handles = {1, 2};
-  PtySession session(options);
-  ASSERT_TRUE(session.wait_for_output(kClear));
-  session.send("1e38\r1\r");
-  const auto end = session.finish();
-  EXPECT_EQ(end.status, 3);
-  EXPECT_EQ(visible(session.transcript()), visible(kClear + "1e38\r\n1\r\n"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    StandardHandles, ClosedHandles,
+    ::testing::Values(
+        ClosedCase{"output", {1}, kClear, "100\r1\r", true, 2, kClear + "100\r\n1\r\n" + kPasteOn + kPasteOff},
+        ClosedCase{
+            "error", {2}, kFirstPrompt, "1e38\r1\r", false, 3, kClear + kFirstPrompt + "1e38\r\n1\r\n" + kSecondPrompt},
+        ClosedCase{"output_and_error", {1, 2}, kClear, "1e38\r1\r", false, 3, kClear + "1e38\r\n1\r\n"}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A terminal left non-blocking by a parent: each read waits for its line
 // and the key wait for its key, as on any terminal.

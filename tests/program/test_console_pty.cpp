@@ -20,11 +20,18 @@
 #include "support/pty_session.hpp"
 #include "support/run_program.hpp"
 #include "support/screen_model.hpp"
+#include "support/terminal_texts.hpp"
 
 namespace {
 
+using tempconv::testing::in_key_wait;
+using tempconv::testing::kClear;
 using tempconv::testing::KeyCase;
 using tempconv::testing::kFirstPrompt;
+using tempconv::testing::kPasteEnd;
+using tempconv::testing::kPasteOff;
+using tempconv::testing::kPasteOn;
+using tempconv::testing::kPasteStart;
 using tempconv::testing::kSecondPrompt;
 using tempconv::testing::Pipe;
 using namespace std::chrono_literals;
@@ -39,13 +46,6 @@ using tempconv::testing::Screen;
 using tempconv::testing::visible;
 
 using Lines = std::vector<std::string>;
-
-const std::string kClear = "\x1b[H\x1b[2J";
-// Bracketed paste on for the key wait and off again after it.
-const std::string kPasteOn = "\x1b[?2004h";
-const std::string kPasteOff = "\x1b[?2004l";
-
-bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 
 // The screen after the run, starting from a window full of old text, so a
 // clear that did not happen shows.
@@ -118,6 +118,25 @@ TEST(ConsoleOnTerminal, LineInputWaitsForAWholeLineAndCanBeEdited) {
   EXPECT_EQ(screen_after(session.transcript()).lines(),
             (Lines{"Enter the temperature=", "", "-40", "Choose a value 1 or 2=2", "Celsius=-40"}));
   expect_terminal_given_back(session);
+}
+
+// The terminal's line editing erases a tab by the columns it counts from
+// where the line began, which it takes from what was written before: the
+// clear must leave that count at the cursor's true column, or Backspace
+// after a Tab at the first prompt moves back into the prompt ("Enter the
+// temperatur2=4").
+TEST(ConsoleOnTerminal, TabThenBackspaceAtTheFirstPromptErasesOnlyTheTab) {
+  PtySession session;
+  ASSERT_TRUE(session.wait_for_output(kFirstPrompt));
+  session.send("4\t\b2\r");
+  ASSERT_TRUE(session.wait_for_output(kSecondPrompt));
+  session.send("1\r");
+  ASSERT_TRUE(session.wait_for_mode(in_key_wait));
+  session.send("x");
+  EXPECT_EQ(session.finish().status, 0);
+  const Screen screen = screen_after(session.transcript());
+  EXPECT_EQ(screen.lines(), (Lines{"Enter the temperature=42", "Choose a value 1 or 2=1", "Faranheit=107.599998"}));
+  EXPECT_EQ(visible(screen.not_understood()), "");
 }
 
 TEST(ConsoleOnTerminal, TwoNumbersOnOneLineNeedNoSecondLine) {
@@ -367,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(FaultSignals, SignalDuringTheWait, ::testing::Values(SI
 // otherwise.
 void paste(PtySession& session, const std::string& text) {
   const bool bracketed = screen_after(session.transcript()).bracketed_paste();
-  session.send(bracketed ? "\x1b[200~" + text + "\x1b[201~" : text);
+  session.send(bracketed ? kPasteStart + text + kPasteEnd : text);
 }
 
 // A paste of several lines during the key wait is one key: the wait ends,
@@ -477,29 +496,38 @@ TEST(ConsoleOnTerminal, OutputToAFileStillClearsTheTerminal) {
   expect_terminal_given_back(session);
 }
 
-// A terminal that says it cannot erase gets no escape bytes.
-TEST(ConsoleOnTerminal, DumbTerminalIsNotSentTheClear) {
+// TERM decides only whether the terminal can erase: one that says it
+// cannot (dumb) gets no escape bytes; one with no TERM at all (env -i, some
+// service managers) has nothing saying it cannot, so it is cleared like
+// any other.
+struct TermCase {
+  const char* name;
+  std::string term;  // for extra_env: "TERM=..." sets it, "TERM" removes it
+  std::string transcript;
+};
+
+void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
+
+class TermVariable : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(TermVariable, DecidesWhetherTheTerminalIsCleared) {
+  const TermCase& c = GetParam();
   PtyOptions options;
-  options.extra_env = {"TERM=dumb"};
+  options.extra_env = {c.term};
   PtySession session(options);
   answer_and_reach_key_wait(session, "100\r", "1\r");
   session.send("x");
   EXPECT_EQ(session.finish().status, 0);
-  EXPECT_EQ(visible(session.transcript()), visible(kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"));
+  EXPECT_EQ(visible(session.transcript()), visible(c.transcript));
 }
 
-// A terminal with no TERM at all (env -i, some service managers): nothing
-// says it cannot erase, so it is cleared like any other.
-TEST(ConsoleOnTerminal, TerminalWithoutTermIsCleared) {
-  PtyOptions options;
-  options.extra_env = {"TERM"};
-  PtySession session(options);
-  answer_and_reach_key_wait(session, "100\r", "1\r");
-  session.send("x");
-  EXPECT_EQ(session.finish().status, 0);
-  EXPECT_EQ(visible(session.transcript()),
-            visible(kClear + kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212" + kPasteOn + kPasteOff));
-}
+INSTANTIATE_TEST_SUITE_P(Terms, TermVariable,
+                         ::testing::Values(TermCase{"dumb_is_not_sent_the_clear", "TERM=dumb",
+                                                    kFirstPrompt + "100\r\n" + kSecondPrompt + "1\r\nFaranheit=212"},
+                                           TermCase{"unset_is_cleared", "TERM",
+                                                    kClear + kFirstPrompt + "100\r\n" + kSecondPrompt +
+                                                        "1\r\nFaranheit=212" + kPasteOn + kPasteOff}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // No terminal at all (a job, CI): the clear does nothing and fails nothing,
 // the key is the next byte of the input, and at its end the wait returns.

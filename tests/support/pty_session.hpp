@@ -115,6 +115,8 @@ PtySession::Body shell_body();
 
 // Terminal modes: equal in every field a program can set.
 bool same_mode(const termios& a, const termios& b);
+// Whether `mode` is the key wait's: no line editing, no echo.
+inline bool in_key_wait(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 std::string describe_mode(const termios& mode);
 
 // Bytes with control characters spelled out, for failure messages.

@@ -1,5 +1,7 @@
 #include "support/screen_model.hpp"
 
+#include <algorithm>
+
 namespace tempconv::testing {
 
 Screen::Screen(int rows, int columns, char fill)
@@ -29,6 +31,8 @@ void Screen::feed(std::string_view bytes) {
       case '\b':
         if (column_ > 0) --column_;
         break;
+      // To the next tab stop (every 8 columns), at most the last column.
+      case '\t': column_ = std::min((column_ / 8 + 1) * 8, columns_ - 1); break;
       default:
         if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) {
           put(c);

@@ -1,7 +1,7 @@
 // What a person sees on a terminal after a stream of bytes: a grid of
 // character cells that understands the little that tempconv and a
 // terminal's echo send: printable ASCII, carriage return, line feed (with
-// scrolling at the bottom), backspace, cursor home (ESC [ H) and erase
+// scrolling at the bottom), backspace, tab, cursor home (ESC [ H) and erase
 // display (ESC [ 2 J), and bracketed paste on and off (ESC [ ? 2004 h and
 // l), whose state it keeps. Anything else is kept in `not_understood`, so a
 // stray byte shows up instead of vanishing.

@@ -105,7 +105,7 @@ test('the terminal has the focus, the screen is cleared first, the title says wh
   assert.match(await page.title(), /tempconv/);
   assert.match(await page.$eval('#about', (e) => e.textContent), /WebAssembly/);
   const screen = await page.evaluate(() => window.tempconvPage.runs[0].host.written.screen.flatMap((c) => Array.from(c)));
-  assert.deepEqual(Buffer.from(screen), Buffer.from('\x1b[H\x1b[2J'));
+  assert.deepEqual(Buffer.from(screen), Buffer.from('\x1b[H\x1b[2J\r'));
   await page.close();
 });
 
