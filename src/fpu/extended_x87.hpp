@@ -132,9 +132,12 @@ class X87Extended {
     std::uint16_t sign_exponent;
   };
   static_assert(sizeof(long double) >= 10);
+  // The value is stored by the asm rather than copied from its address, so
+  // that the value never needs a home in memory: a long double whose address
+  // is taken is stored and loaded again around every operation on it.
   Encoding encoding() const {
     unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &v_, sizeof v_);
+    asm("fstpt %0" : "=m"(bytes) : "t"(v_) : "st");
     Encoding e{};
     std::memcpy(&e.significand, bytes, 8);
     std::memcpy(&e.sign_exponent, bytes + 8, 2);
