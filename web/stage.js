@@ -22,8 +22,15 @@ fs.rmSync(site, { recursive: true, force: true });
 const bare = (...names) => `${names.map((name) => fs.readFileSync(path.join(web, name), 'utf8')).join('')
   .split('\n').map((line) => line.trim())
   .filter((line) => line !== '' && !line.startsWith('//') && !/^\/\*.*\*\/$/.test(line)).join('\n')}\n`;
+// A style sheet's rules, also without the space after a property's colon,
+// the line breaks after ; { } and , and the ; before a } (none of which a
+// rule needs).
+const compactCss = (css) => `${css.split('\n').map((line) => line.trim()).filter((line) => line !== '')
+  .map((line) => line.replace(/^(-?[a-z-]+): (.*;)$/, '$1:$2').replace(/ \{$/, '{'))
+  .map((line) => (/[;{},]$/.test(line) ? line : `${line}\n`)).join('').replace(/;\}/g, '}')}\n`;
 fs.mkdirSync(site, { recursive: true });
-for (const name of ['index.html', 'page.css']) fs.writeFileSync(path.join(site, name), bare(name));
+fs.writeFileSync(path.join(site, 'index.html'), bare('index.html'));
+fs.writeFileSync(path.join(site, 'page.css'), compactCss(bare('page.css')));
 // The page's own code in one script: one request and one parse fewer
 // before the first prompt.
 fs.writeFileSync(path.join(site, 'page.js'), bare('page_host.js', 'page.js'));
@@ -33,11 +40,13 @@ fs.writeFileSync(path.join(site, 'tempconv-wasm.js'),
   `// tempconv.wasm for a page opened from disk\nvar tempconvWasmBase64 = "${wasm.toString('base64')}";\n`);
 const xterm = path.join(web, 'node_modules', '@xterm', 'xterm');
 copy(path.join(xterm, 'lib', 'xterm.js'), path.join(site, 'xterm.js'));
-// Its style sheet without the comments after its licence, nor indentation.
-const xtermCss = fs.readFileSync(path.join(xterm, 'css', 'xterm.css'), 'utf8')
-  .replace(/\/\*[\s\S]*?\*\//g, (comment, at) => (at === 0 ? comment : ''));
-fs.writeFileSync(path.join(site, 'xterm.css'),
-  `${xtermCss.split('\n').map((line) => line.trim()).filter((line) => line !== '').join('\n')}\n`);
+// Its style sheet: its licence (its lines without indentation), then its
+// rules without comments, compacted as the page's own.
+const xtermCss = fs.readFileSync(path.join(xterm, 'css', 'xterm.css'), 'utf8');
+const licenceEnd = xtermCss.startsWith('/*') ? xtermCss.indexOf('*/') + 2 : 0;
+const licence = xtermCss.slice(0, licenceEnd).split('\n').map((line) => line.trim()).join('\n');
+fs.writeFileSync(path.join(site, 'xterm.css'), `${licence}\n` +
+  compactCss(xtermCss.slice(licenceEnd).replace(/\/\*[\s\S]*?\*\//g, '')));
 copy(path.join(xterm, 'LICENSE'), path.join(site, 'xterm-LICENSE.txt'));
 
 // The npm package: the module, the node host and the command.
