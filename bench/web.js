@@ -8,8 +8,8 @@
 //     the terminal holds "Enter the temperature=", for the page against the
 //     same page showing that text in xterm.js without the program
 //     (bench/web_fixed_text.html); headless Chromium, served from loopback,
-//     warm cache, median of the rounds. (The screen-reader rows follow
-//     about a second later on both: xterm.js updates them on a timer.)
+//     warm cache, median of the rounds. (The page's text for screen
+//     readers follows a tenth of a second later.)
 //   - one node run of the program (`printf '37\n1\n' | node tempconv.js`)
 //     against `node -e 0`, median of the rounds.
 const { spawnSync } = require('child_process');

@@ -32,6 +32,15 @@ target_link_options(
 set_property(TARGET tempconv APPEND PROPERTY LINK_DEPENDS ${tempconv_web}/host_imports.js
                                                          ${tempconv_web}/node_main.js)
 set_target_properties(tempconv PROPERTIES SUFFIX .js)
+# The node host beside the program, with the program's target: `node
+# tempconv.js` needs it.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/node_host.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${tempconv_web}/node_host.js ${CMAKE_BINARY_DIR}/node_host.js
+  DEPENDS ${tempconv_web}/node_host.js
+  COMMENT "node_host.js beside tempconv.js")
+add_custom_target(tempconv_node_host DEPENDS ${CMAKE_BINARY_DIR}/node_host.js)
+add_dependencies(tempconv tempconv_node_host)
 
 # xterm.js, the page's terminal, comes from npm, pinned by web/package-lock.json.
 set(tempconv_xterm ${tempconv_web}/node_modules/@xterm/xterm)

@@ -1,6 +1,6 @@
 // The fuzz build's report_error (the seam of fpu/error_report.hpp): fuzz/CMakeLists.txt
 // names this file in TEMPCONV_ERROR_REPORT_SOURCE, so it is compiled into the
-// fpu library in place of the program's error_exit.cpp, and every call of
+// fpu library in place of the program's report_error.cpp, and every call of
 // report_error (read_real's digit fold, the dialogue's flag tests) comes here.
 #include "fuzz/report_catcher.hpp"
 

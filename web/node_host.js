@@ -27,11 +27,72 @@ function closedBeforeNodeStarted(fd) {
   }
 }
 
+// The run's process group, its controlling terminal's device number and
+// that terminal's foreground group, from Linux's /proc (the fields pgrp,
+// tty_nr and tpgid); null where there is none.
+function processGroups() {
+  try {
+    const stat = fs.readFileSync('/proc/self/stat', 'latin1');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { own: Number(fields[2]), terminal: Number(fields[4]), foreground: Number(fields[5]) };
+  } catch {
+    return null;
+  }
+}
+
+// Where groups cannot be told, a run counts as in the foreground.
+function inForeground() {
+  const groups = processGroups();
+  return groups === null || groups.own === groups.foreground;
+}
+
+// A run in the background (tempconv &) must not wipe the screen the shell
+// is using. With its output on the terminal, it stops as the terminal stops
+// a background job that touches it (SIGTTOU to its process group), and
+// clears once `fg` has brought it to the foreground; with its output
+// elsewhere, the screen is left alone and the run goes on. The group is
+// asked again after the stop: a group no shell can bring back (orphaned) is
+// not stopped and is still in the background.
+function mayClear(isOpen) {
+  if (inForeground()) return true;
+  try {
+    const groups = processGroups();
+    if (!isOpen(1) || !tty.isatty(1) || fs.fstatSync(1).rdev !== groups.terminal) return false;
+    process.kill(-groups.own, 'SIGTTOU');
+  } catch {
+    return false;
+  }
+  return inForeground();
+}
+
 // A short sleep without the event loop: the program waits synchronously
 // for a non-blocking handle to be ready, as poll() would.
 const sleepCell = new Int32Array(new SharedArrayBuffer(4));
 function sleepMilliseconds(ms) {
   Atomics.wait(sleepCell, 0, 0, ms);
+}
+
+// During the key wait on Linux, handle 0's terminal opened once more,
+// non-blocking, so that each key is read alone and whatever is typed after
+// it stays in the terminal for the shell, as natively; -1 where it cannot
+// be (the wait then takes bytes as node's stream delivers them).
+function openKeyReader() {
+  if (process.platform !== 'linux') return -1;
+  try {
+    return fs.openSync('/proc/self/fd/0', fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY);
+  } catch {
+    return -1;
+  }
+}
+
+// One byte of the key reader: the byte, kNotReady, or -1 at its end.
+function readKeyByte(fd) {
+  const one = Buffer.alloc(1);
+  try {
+    return fs.readSync(fd, one, 0, 1, null) === 1 ? one[0] : -1;
+  } catch (error) {
+    return ['EAGAIN', 'EWOULDBLOCK', 'EINTR'].includes(error.code) ? kNotReady : -1;
+  }
 }
 
 function errorResult(error) {
@@ -60,7 +121,7 @@ function nodeHost() {
   let screen = -1;
   // The key wait's state: bytes that arrived and are not taken yet, and the
   // one pending keyByte() call's resolver.
-  const keys = { queue: [], waiting: null, ended: false, onData: null, onEnd: null, onSignal: null };
+  const keys = { fd: -1, queue: [], waiting: null, ended: false, onData: null, onEnd: null, onSignal: null };
   const settleWaiting = (value) => {
     if (keys.waiting === null) return;
     const { resolve, timer } = keys.waiting;
@@ -118,6 +179,7 @@ function nodeHost() {
       return screen >= 0;
     },
     writeScreen(bytes) {
+      if (!mayClear(isOpen)) return;
       try {
         fs.writeSync(screen, bytes);
       } catch {
@@ -143,11 +205,29 @@ function nodeHost() {
       };
       for (const name of kEndingSignals) process.on(name, keys.onSignal);
       process.stdin.setRawMode(true);
+      keys.fd = openKeyReader();
+      if (keys.fd >= 0) return;
       process.stdin.on('data', keys.onData);
       process.stdin.on('end', keys.onEnd);
       process.stdin.resume();
     },
     keyByte(timeout) {
+      if (keys.fd >= 0) {
+        // Polled every few milliseconds; the event loop runs between, for
+        // the signals above.
+        const first = readKeyByte(keys.fd);
+        if (first !== kNotReady) return first;
+        const began = Date.now();
+        return new Promise((resolve) => {
+          const poll = () => {
+            const byte = readKeyByte(keys.fd);
+            if (byte !== kNotReady) resolve(byte);
+            else if (timeout >= 0 && Date.now() - began >= timeout) resolve(-1);
+            else setTimeout(poll, 5);
+          };
+          setTimeout(poll, 5);
+        });
+      }
       if (keys.queue.length > 0) return keys.queue.shift();
       if (keys.ended) return -1;
       return new Promise((resolve) => {
@@ -156,6 +236,8 @@ function nodeHost() {
       });
     },
     keyWaitEnd() {
+      if (keys.fd >= 0) fs.closeSync(keys.fd);
+      keys.fd = -1;
       process.stdin.setRawMode(false);
       for (const name of kEndingSignals) process.off(name, keys.onSignal);
       process.stdin.off('data', keys.onData);

@@ -2,28 +2,37 @@
 // The program's host in a page: handles 0, 1 and 2 are the page's terminal
 // (an xterm.js Terminal). Standard output and standard error are written to
 // it as they come; standard input is what the person types, handed over as
-// a terminal's line mode does: echoed as typed, edited with Backspace and
-// Ctrl-U, delivered a line at a time with Enter (Ctrl-D on an empty line
-// ends the input). The key wait takes bytes as they are typed, unechoed.
+// Linux's line discipline does in canonical mode with echo (the settings of
+// `stty sane`): echoed as typed, control characters as ^X; erase (Backspace),
+// kill (Ctrl-U) and word erase (Ctrl-W) take back what they erase from the
+// screen, a tab or a line wrapped at the terminal's edge included; Enter
+// hands the line over; Ctrl-D hands over the line typed so far, or on an
+// empty line ends the input. The key wait takes bytes as they are typed,
+// unechoed.
 //
 // A read or a key wait that has nothing yet answers with a promise, and the
 // program sleeps until the person types (web/host_imports.js).
 //
 // pageHost(term, events): events.exit(status) when the run ends,
-// events.interrupt() for Ctrl-C during line input (which ends a native run
-// by SIGINT), events.keyWait(true or false) as the key wait begins and
-// ends. The host records every byte the program writes, by handle, in
-// host.written[1] and host.written[2], and the screen's in
-// host.written.screen.
+// events.interrupt(name) for Ctrl-C or Ctrl-\ during line input (which end a
+// native run by SIGINT or SIGQUIT), events.keyWait(true or false) as the key
+// wait begins and ends. host.input(data) takes what is typed and resolves
+// once it has been echoed and whatever it woke in the program has run. The
+// host records every byte the program writes, by handle, in host.written[1]
+// and host.written[2], and the screen's in host.written.screen.
 /* exported pageHost */
 function pageHost(term, events) {
   const kFailed = -1;
   const encoder = new TextEncoder();
+  // Keys Linux's line takes as commands that have no meaning here (stop,
+  // start, suspend, reprint, literal next): dropped.
+  const kIgnored = new Set(['\x11', '\x12', '\x13', '\x16', '\x1a']);
   const chunks = { 1: [], 2: [], screen: [] };
 
-  // Line mode: the line being typed, and the lines Enter has handed over
-  // that the program has not read yet.
-  let editing = '';
+  // Line mode: the line being typed, one entry per character with the
+  // screen cell where its echo began, and the lines handed over that the
+  // program has not read yet.
+  let editing = [];
   const lines = [];
   let endOfInput = false;
   let pendingRead = null;
@@ -34,6 +43,27 @@ function pageHost(term, events) {
   let ended = false;
 
   const show = (text) => term.write(text);
+  // Resolves once the terminal has taken everything written so far, so that
+  // its cursor is where the next echo goes.
+  const drained = () => new Promise((resolve) => term.write('', resolve));
+  // Resolves after the program has run on what it was handed: it wakes in a
+  // promise callback and writes at once.
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+  // Where the cursor is within the line of the screen it is on, counted
+  // in cells from that line's start across the rows the terminal wrapped
+  // it into: a place that stays the same when a new width wraps it anew.
+  // The line being typed is the end of the line the prompt began.
+  const lineStart = (buffer, row) => {
+    let first = row;
+    while (first > 0 && buffer.getLine(first)?.isWrapped) --first;
+    return first;
+  };
+  const cursor = () => {
+    const buffer = term.buffer.active;
+    const row = buffer.baseY + buffer.cursorY;
+    return (row - lineStart(buffer, row)) * term.cols + buffer.cursorX;
+  };
+
   const takeLine = (count) => {
     const line = lines[0];
     const taken = line.subarray(0, count);
@@ -61,48 +91,95 @@ function pageHost(term, events) {
     if (timer !== null) clearTimeout(timer);
     resolve(keys.shift());
   };
-  const hand_over = (text) => {
-    lines.push(encoder.encode(text));
+  const text = () => editing.map((entry) => entry.ch).join('');
+  const handOver = (line) => {
+    lines.push(encoder.encode(line));
+    editing = [];
     answerRead();
   };
 
-  // One character typed in line mode.
+  // Takes back the echo of the characters from `index` on: the cursor goes
+  // to the cell where the first of them began and the screen is cleared
+  // from there (the line being typed is the last thing on it). A character
+  // that began a wrapped row was written with the cursor waiting to wrap at
+  // the end of the row above: that row is cleared, and the last cell of the
+  // row above is written again, which leaves the cursor waiting as before.
+  const eraseFrom = (index) => {
+    if (index >= editing.length) return;
+    const start = editing[index].start;
+    editing = editing.slice(0, index);
+    const buffer = term.buffer.active;
+    const cols = term.cols;
+    const y = lineStart(buffer, buffer.baseY + buffer.cursorY) + Math.floor(start / cols);
+    const x = start % cols;
+    const row = y - buffer.baseY + 1;
+    if (row < 1) {
+      show('\x1b[H\x1b[J');
+    } else if (x > 0 || start === 0 || row === 1) {
+      show(`\x1b[${row};${x + 1}H\x1b[J`);
+    } else {
+      const last = buffer.getLine(y - 1)?.getCell(cols - 1)?.getChars() || ' ';
+      show(`\x1b[${row};1H\x1b[J\x1b[${row - 1};${cols}H${last}`);
+    }
+  };
+  // Word erase as Linux's: back over anything up to the first letter, digit
+  // or underscore, then over those up to the next other character.
+  const wordStart = () => {
+    let index = editing.length;
+    let seenWord = false;
+    while (index > 0) {
+      const isWord = /^[A-Za-z0-9_]$/.test(editing[index - 1].ch);
+      if (isWord) seenWord = true;
+      else if (seenWord) break;
+      --index;
+    }
+    return index;
+  };
+  const echoOf = (ch) => {
+    const code = ch.codePointAt(0);
+    if (code < 0x20 && ch !== '\t') return `^${String.fromCharCode(code + 0x40)}`;
+    return ch;
+  };
+
+  // One character typed in line mode; true when it handed something over.
   const edit = (ch) => {
     if (ch === '\r' || ch === '\n') {
       show('\r\n');
-      hand_over(`${editing}\n`);
-      editing = '';
-    } else if (ch === '\x7f' || ch === '\b') {
-      if (editing.length > 0) {
-        editing = Array.from(editing).slice(0, -1).join('');
-        show('\b \b');
-      }
+      handOver(`${text()}\n`);
+      return true;
+    }
+    if (ch === '\x7f') {
+      eraseFrom(editing.length - 1);
     } else if (ch === '\x15') {
-      show('\b \b'.repeat(Array.from(editing).length));
-      editing = '';
+      eraseFrom(0);
+    } else if (ch === '\x17') {
+      eraseFrom(wordStart());
     } else if (ch === '\x04') {
       if (editing.length > 0) {
-        hand_over(editing);
-        editing = '';
+        handOver(text());
       } else {
         endOfInput = true;
         answerRead();
       }
-    } else if (ch === '\x03') {
-      show('^C\r\n');
+      return true;
+    } else if (ch === '\x03' || ch === '\x1c') {
+      show(`${echoOf(ch)}\r\n`);
       ended = true;
-      events.interrupt();
-    } else if (ch >= ' ' || ch === '\t') {
-      editing += ch;
-      show(ch);
+      events.interrupt(ch === '\x03' ? 'Ctrl-C' : 'Ctrl-\\');
+    } else if (!kIgnored.has(ch)) {
+      editing.push({ ch, start: cursor() });
+      show(echoOf(ch));
     }
+    return false;
   };
 
   const host = {
     written: chunks,
 
-    // What the person types, from the terminal's onData.
-    input(data) {
+    // What the person types, from the terminal's onData, one call at a
+    // time: each character waits until the terminal has shown what came
+    // before it.
+    async input(data) {
       if (ended) return;
       if (keyMode) {
         for (const byte of encoder.encode(data)) keys.push(byte);
@@ -114,7 +191,27 @@ function pageHost(term, events) {
       if (data.startsWith('\x1b')) return;
       for (const ch of data) {
         if (ended) return;
-        edit(ch);
+        if (keyMode) {
+          keys.push(...encoder.encode(ch));
+          answerKey();
+          continue;
+        }
+        await drained();
+        if (edit(ch)) await nextTask();
+      }
+    },
+
+    // After the terminal's width changed: the line being typed echoed again
+    // from where it began.
+    async redraw() {
+      if (ended || keyMode || editing.length === 0) return;
+      await drained();
+      const typed = editing.map((entry) => entry.ch);
+      eraseFrom(0);
+      for (const ch of typed) {
+        await drained();
+        editing.push({ ch, start: cursor() });
+        show(echoOf(ch));
       }
     },
 
@@ -164,8 +261,8 @@ function pageHost(term, events) {
       keyMode = true;
       events.keyWait(true);
       for (const line of lines.splice(0)) keys.push(...line);
-      keys.push(...encoder.encode(editing));
-      editing = '';
+      keys.push(...encoder.encode(text()));
+      editing = [];
     },
     keyByte(timeout) {
       if (keys.length > 0) return keys.shift();

@@ -7,9 +7,11 @@
 #     (build-wasm/node/tempconv): every status, closed and full output,
 #     files, the terminal tests in a pseudo-terminal, a few left out (named
 #     below); and the byte comparison on 1000 generated dialogues;
+#   - the program of the `tempconv` target alone run under node;
 #   - the npm package packed, installed and run;
-#   - the page in headless Chromium, three times over.
-# xterm.js and puppeteer-core come from npm (web/package-lock.json).
+#   - the page in headless Chromium, three times over, axe-core among its
+#     tests.
+# xterm.js, puppeteer-core and axe-core come from npm (web/package-lock.json).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -22,15 +24,20 @@ cmake --build build-wasm -j "$jobs"
 ctest --test-dir build-wasm --output-on-failure -j "$jobs"
 
 # Left out under node, which cannot follow the native rules there: node
-# sets every signal back to its default when it starts, so a hangup that
-# was ignored (nohup) ends the run; and it can neither hold off SIGTTOU nor
-# tell whether its process group has the terminal, which job control needs
-# (and so which terminal is the controlling one). The node host gives the
-# mode back on SIGHUP, SIGINT, SIGQUIT and SIGTERM only: node cannot catch
-# the signals of processor faults nor the real-time ones, and keeps SIGUSR1
-# for its debugger. Nor does it switch bracketed paste on for the wait,
-# which the tests that read the terminal's bytes expect.
-left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait|JobControl\..*"
+# sets every signal back to its default when it starts, so a hangup or a
+# SIGTTOU that was ignored (nohup, trap '' TTOU) is not; and it can neither
+# hold off SIGTTOU nor catch SIGTSTP, which job control during the key wait
+# needs, nor ask the terminal which terminal is the controlling one (the
+# node host takes its process group and the terminal's foreground group
+# from Linux's /proc, which is enough for a start in the background). The
+# node host gives the mode back on SIGHUP, SIGINT, SIGQUIT and SIGTERM
+# only: node cannot catch the signals of processor faults nor the
+# real-time ones, and keeps SIGUSR1 for its debugger. Nor does it switch
+# bracketed paste on for the wait, which the tests that read the
+# terminal's bytes expect.
+left_out="ConsoleOnTerminal.IgnoredHangupStaysIgnoredDuringTheWait"
+left_out+="|JobControl\.(StopGivesTheModeBackAndFgTakesItAgain|FgAfterAnUncatchableStopTakesTheModeAgain)"
+left_out+="|JobControl\.(PasteAfterAStopIsOneKeyAndTheShellRunsNothing|InTheBackgroundWithStopsOnOutputIgnoredTheScreenIsNotCleared)"
 left_out+="|Signals/SignalDuringTheWait\..*/(USR1|USR2|ALRM|VTALRM|PROF|POLL|PWR|XCPU|XFSZ|ABRT|SYS|RTMIN_plus_[0-9]+)"
 left_out+="|FaultSignals/SignalDuringTheWait\..*|WaysOut/NotTheControllingTerminal\..*/USR1"
 left_out+="|ConsoleOnTerminal.(PasteDuringTheWaitIsOneKeyAndLeavesNothing|OutputToAFileStillClearsTheTerminal)"
@@ -46,6 +53,9 @@ cmake --build build -j "$jobs"
 # beside the package and page tests, which mostly wait.
 TEMPCONV_TEST_PROGRAM=$PWD/build-wasm/node/tempconv \
   ctest --test-dir build --output-on-failure -j "$jobs" -E "^($left_out)( .*)?\$"
+# Before the comparison below starts node: this takes node_host.js away
+# and has the target put it back.
+bash tests/web/tempconv_target.sh build-wasm build/tempconv
 bash tests/tools/same_dialogues.sh build/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
 compared=$!
 

@@ -1,3 +1,4 @@
+// The dialogue's arithmetic (conversion.hpp) over the program's fpu::Extended.
 #include "app/conversion.hpp"
 
 #include "fpu/extended.hpp"

@@ -1,3 +1,4 @@
+// The conversion dialogue of dialogue.hpp, step by step.
 #include "app/dialogue.hpp"
 
 #include "app/conversion.hpp"
@@ -39,11 +40,9 @@ void converse(streams::InStream& in, streams::OutStream& out) {
   C = celsius_of(c);
   fpu::check_error_flags();
 
-  // Each else branch inserts an empty text. It shows nothing, but it is an
-  // insertion all the same: it flushes a unit-buffered stream (writing
-  // nothing, as nothing is pending then), so keeping it keeps the number of
-  // insertions and the flush points of every path the same as in the
-  // dialogue this program re-creates.
+  // Each else branch inserts an empty text, as the dialogue this program
+  // re-creates does: it shows nothing, and on a unit-buffered stream it is
+  // one more flush, of nothing pending.
   if (chooses(a, 1)) {
     out << "Faranheit=" << F;
   } else {

@@ -24,9 +24,8 @@ enum Condition : unsigned {
 };
 
 // The error conditions: once raised, they end the run with the
-// floating-point error report (error_report.hpp). Like every condition they
-// are masked, so they are found by testing the flags; the others complete
-// with their default result and are never reported.
+// floating-point error report (error_report.hpp). The others complete with
+// their default result and are never reported.
 inline constexpr unsigned kErrorConditions = kInvalid | kDivideByZero | kOverflow;
 inline constexpr unsigned kAllConditions = 0x7F;
 

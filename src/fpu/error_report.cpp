@@ -1,24 +1,23 @@
+// The report's first line and the abnormal end, shared by every
+// report_error (error_report.hpp).
 #include "fpu/error_report.hpp"
 
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "sys/sys_io.hpp"
 
 namespace tempconv::fpu {
 
 unsigned format_error_message(unsigned occurred, char* out) {
-  static constexpr char kHead[] = "Floating point error: ";
-  static constexpr char kTail[] = ".\r\n";
-  const std::string_view name = condition_name(reported_condition(occurred));
+  const std::string_view pieces[] = {"Floating point error: ", condition_name(reported_condition(occurred)), ".\r\n"};
   unsigned length = 0;
-  std::memcpy(out, kHead, sizeof kHead - 1);
-  length += sizeof kHead - 1;
-  std::memcpy(out + length, name.data(), name.size());
-  length += static_cast<unsigned>(name.size());
-  std::memcpy(out + length, kTail, sizeof kTail - 1);
-  length += sizeof kTail - 1;
+  for (const std::string_view piece : pieces) {
+    std::memcpy(out + length, piece.data(), piece.size());
+    length += static_cast<unsigned>(piece.size());
+  }
   return length;
 }
 

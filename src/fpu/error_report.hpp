@@ -1,10 +1,9 @@
 // The floating-point error report and the abnormal end.
 //
-// Every condition is masked, so none of them traps: an operation completes
-// with its default result and sets its flag. check_error_flags() follows
-// each operation that can raise an error condition (storing nine times the
-// temperature, folding a digit into a number being read) and tests the
-// flags. If one was raised, the run ends here:
+// check_error_flags() follows each operation that can raise an error
+// condition (storing nine times the temperature, folding a digit into a
+// number being read) and tests the flags (the conditions are masked:
+// fp_environment.hpp). If one was raised, the run ends here:
 //
 //   Floating point error: Overflow.\r\n
 //   Abnormal program termination\r\n
@@ -23,12 +22,10 @@ namespace tempconv::fpu {
 // Writes the report for the lowest-numbered error condition in `occurred`
 // and takes the abnormal end. Never allocates.
 //
-// A seam chosen when linking: the build compiles one definition of it into
-// the fpu library, error_exit.cpp for the program. A project that builds
-// src/fpu for other ends may name its own source in
-// TEMPCONV_ERROR_REPORT_SOURCE (src/fpu/CMakeLists.txt): the fuzz build's
-// catcher, fuzz/report_catcher.cpp, records the report and jumps back to the
-// fuzz target, where the process would have ended.
+// A seam chosen when linking: the fpu library compiles one definition,
+// report_error.cpp for the program, or the source a project names in
+// TEMPCONV_ERROR_REPORT_SOURCE (the fuzz build's fuzz/report_catcher.cpp,
+// which jumps back to the fuzz target where the process would have ended).
 [[noreturn]] void report_error(unsigned occurred);
 
 // "Abnormal program termination" CR LF on handle 2, then _exit(3).

@@ -1,13 +1,7 @@
 // fpu::Extended, the extended-precision type of the program: the x87 unit's
 // where the build has it, the software one elsewhere (or when the build asks
-// for it). Both keep the one contract of extended_contract.hpp: 64-bit
-// significand, 15-bit exponent, every operation rounded once, to nearest with
-// ties to even, and the x87 unit's conditions.
-//
-// All arithmetic of reading, writing and converting temperatures goes through
-// `Extended`, so each rounding is visible at the call: an operator is one
-// rounding to extended, to_float()/to_double() is one rounding to the narrower
-// format, and widen() is exact.
+// for it). Both keep the contract of extended_contract.hpp. All arithmetic of
+// reading, writing and converting temperatures goes through `Extended`.
 #pragma once
 
 #if defined(TEMPCONV_SOFT_EXTENDED) && TEMPCONV_SOFT_EXTENDED

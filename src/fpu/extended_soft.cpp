@@ -1,6 +1,9 @@
+// The software extended type's operations (extended_soft.hpp): operands
+// decoded, the exact result in integers, one rounding as the x87 rounds.
 #include "fpu/extended_soft.hpp"
 
 #include <bit>
+#include <limits>
 
 #include "fpu/bit_cast.hpp"
 #include "fpu/uint128.hpp"
@@ -10,18 +13,10 @@ namespace tempconv::fpu {
 
 namespace {
 
-// Exact products of two significands and quotients with their guard bits
-// need 128 bits, from two 64-bit halves so that 32-bit machines build it too.
-using Wide = UInt128;
-
-// The sticky conditions of the software unit, per thread like the x87 status
-// word. Nothing reads them before a clear(): the program's start clears them
-// with the settings (establish_settings), so their first value never shows.
 thread_local unsigned soft_conditions = 0;
 
 void raise(unsigned conditions) { soft_conditions |= conditions; }
 
-constexpr int kBias = 16383;             // biased exponent of 1.0
 constexpr unsigned kMaxBiased = 0x7FFF;  // all ones: infinities and NaNs
 constexpr unsigned kSignBit = 0x8000;
 constexpr std::uint64_t kIntegerBit = 1ull << 63;
@@ -30,21 +25,15 @@ constexpr std::uint64_t kQuietBit = 1ull << 62;
 constexpr unsigned kIndefiniteSignExponent = kSignBit | kMaxBiased;
 constexpr std::uint64_t kIndefiniteSignificand = kIntegerBit | kQuietBit;
 
-struct Encoding {
-  unsigned sign_exponent;
-  std::uint64_t significand;
-};
-
-constexpr Encoding kIndefinite{kIndefiniteSignExponent, kIndefiniteSignificand};
+constexpr SoftEncoding kIndefinite{kIndefiniteSignExponent, kIndefiniteSignificand};
 
 enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported };
 
 // An operand taken apart. For a finite value, value = significand *
 // 2^(exponent - 63); a subnormal or pseudo-denormal encoding has the
-// exponent of the smallest normal, as the x87 reads it. `exponent` is read
-// only for a finite operand (every operation deals with the other kinds by
-// their kind first), and `denormal` is true only for a finite one; decode
-// names both only where they mean something (the others are zero).
+// exponent of the smallest normal, as the x87 reads it. `exponent` and
+// `denormal` mean something only for a finite operand and are zero for the
+// other kinds.
 struct Operand {
   Kind kind;
   bool negative;
@@ -53,13 +42,13 @@ struct Operand {
   std::uint64_t significand{};
 };
 
-Operand decode(Encoding e) {
+Operand decode(SoftEncoding e) {
   const bool negative = (e.sign_exponent & kSignBit) != 0;
   const unsigned biased = e.sign_exponent & kMaxBiased;
   const std::uint64_t s = e.significand;
   if (biased == 0) {
     if (s == 0) return {.kind = Kind::zero, .negative = negative};
-    return {Kind::finite, negative, true, 1 - kBias, s};
+    return {Kind::finite, negative, true, 1 - kExponentBias, s};
   }
   if ((s & kIntegerBit) == 0) return {.kind = Kind::unsupported, .negative = negative, .significand = s};
   if (biased == kMaxBiased) {
@@ -67,21 +56,21 @@ Operand decode(Encoding e) {
     const Kind nan = (s & kQuietBit) != 0 ? Kind::quiet_nan : Kind::signalling_nan;
     return {.kind = nan, .negative = negative, .significand = s};
   }
-  return {Kind::finite, negative, false, static_cast<int>(biased) - kBias, s};
+  return {Kind::finite, negative, false, static_cast<int>(biased) - kExponentBias, s};
 }
 
 bool is_nan(const Operand& x) { return x.kind == Kind::quiet_nan || x.kind == Kind::signalling_nan; }
 
 unsigned sign_of(bool negative) { return negative ? kSignBit : 0u; }
 
-Encoding zero(bool negative) { return {sign_of(negative), 0}; }
-Encoding infinity(bool negative) { return {sign_of(negative) | kMaxBiased, kIntegerBit}; }
+SoftEncoding zero(bool negative) { return {sign_of(negative), 0}; }
+SoftEncoding infinity(bool negative) { return {sign_of(negative) | kMaxBiased, kIntegerBit}; }
 
 // The NaN result of an operation with at least one NaN operand (and no
 // unsupported one): the NaN with the larger significand (so a quiet one
 // before a signalling one), made quiet; of two with equal significands, the
 // positive one. A signalling one raises kInvalid.
-Encoding propagate_nan(const Operand& a, const Operand& b) {
+SoftEncoding propagate_nan(const Operand& a, const Operand& b) {
   if (a.kind == Kind::signalling_nan || b.kind == Kind::signalling_nan) raise(kInvalid);
   const Operand* pick = &a;
   if (!is_nan(a)) {
@@ -100,7 +89,7 @@ struct Format {
 };
 
 // 64-bit significand, exponents -16382..16383 (biased 1..32766).
-constexpr Format kExtendedFormat{64, 1 - kBias, kBias};
+constexpr Format kExtendedFormat{64, 1 - kExponentBias, kExponentBias};
 constexpr Format kDoubleFormat{53, -1022, 1023};
 constexpr Format kSingleFormat{24, -126, 127};
 
@@ -111,28 +100,26 @@ constexpr Format kSingleFormat{24, -126, 127};
 struct Exact {
   bool negative;
   int exponent;
-  Wide magnitude;  // never 0
+  UInt128 magnitude;  // never 0
 };
 
-int leading_bit(Wide w) { return w.leading_bit(); }
-
 struct Shifted {
-  Wide quotient;  // magnitude / 2^shift rounded to nearest, ties to even
+  UInt128 quotient;  // magnitude / 2^shift rounded to nearest, ties to even
   bool inexact;
 };
 
 // `magnitude` has its leading bit at 127; shift >= 1 (the half below needs
 // a bit under the kept ones).
-Shifted shift_right_rounded(Wide magnitude, int shift) {
-  TEMPCONV_ASSERT(leading_bit(magnitude) == 127 && shift >= 1);
-  const Wide top = Wide{1} << 127;
-  if (shift > 128) return {Wide{0}, true};
-  if (shift == 128) return {magnitude == top ? Wide{0} : Wide{1}, true};
-  const Wide kept = magnitude >> shift;
-  const Wide dropped = magnitude - (kept << shift);
-  const Wide half = Wide{1} << (shift - 1);
+Shifted shift_right_rounded(UInt128 magnitude, int shift) {
+  TEMPCONV_ASSERT(magnitude.leading_bit() == 127 && shift >= 1);
+  const UInt128 top = UInt128{1} << 127;
+  if (shift > 128) return {UInt128{0}, true};
+  if (shift == 128) return {magnitude == top ? UInt128{0} : UInt128{1}, true};
+  const UInt128 kept = magnitude >> shift;
+  const UInt128 dropped = magnitude - (kept << shift);
+  const UInt128 half = UInt128{1} << (shift - 1);
   const bool up = dropped > half || (dropped == half && (kept.low() & 1) != 0);
-  return {kept + Wide{up ? 1u : 0u}, dropped != Wide{0}};
+  return {kept + UInt128{up}, dropped != UInt128{0}};
 }
 
 // Where a rounded result lies in its format's range.
@@ -153,14 +140,14 @@ struct Rounded {
 Rounded round_into(const Format& format, Exact x) {
   // A zero magnitude has no leading bit to place at 127: exact zeros are
   // results of their own, never rounded.
-  TEMPCONV_ASSERT(x.magnitude != Wide{0});
-  const int lead = leading_bit(x.magnitude);
-  const Wide magnitude = x.magnitude << (127 - lead);
+  TEMPCONV_ASSERT(x.magnitude != UInt128{0});
+  const int lead = x.magnitude.leading_bit();
+  const UInt128 magnitude = x.magnitude << (127 - lead);
   const int exponent = x.exponent + lead;
 
   Shifted n = shift_right_rounded(magnitude, 128 - format.precision);
   int rounded_exponent = exponent;
-  if ((n.quotient >> format.precision) != Wide{0}) {
+  if ((n.quotient >> format.precision) != UInt128{0}) {
     n.quotient >>= 1;
     ++rounded_exponent;
   }
@@ -177,12 +164,12 @@ Rounded round_into(const Format& format, Exact x) {
   return {.range = Range::tiny, .negative = x.negative, .significand = static_cast<std::uint64_t>(t.quotient)};
 }
 
-Encoding round_to_extended(Exact x) {
+SoftEncoding round_to_extended(Exact x) {
   const Rounded r = round_into(kExtendedFormat, x);
   const unsigned sign = sign_of(r.negative);
   switch (r.range) {
     case Range::overflow: return infinity(r.negative);
-    case Range::normal: return {sign | static_cast<unsigned>(r.exponent + kBias), r.significand};
+    case Range::normal: return {sign | static_cast<unsigned>(r.exponent + kExponentBias), r.significand};
     case Range::tiny: break;
   }
   // A subnormal rounded up to the smallest normal takes the normal encoding.
@@ -195,7 +182,7 @@ Encoding round_to_extended(Exact x) {
 // and a subnormal that rounded up becomes the smallest normal by itself.
 template <typename Bits>
 Bits pack_interchange(const Format& format, const Rounded& r) {
-  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+  constexpr int kWidth = std::numeric_limits<Bits>::digits;
   const int fraction_bits = format.precision - 1;
   const Bits sign = r.negative ? Bits{1} << (kWidth - 1) : Bits{0};
   const int bias = format.max_exponent;
@@ -209,12 +196,12 @@ Bits pack_interchange(const Format& format, const Rounded& r) {
   return sign | static_cast<Bits>(r.significand);
 }
 
-Exact exact_of(const Operand& x) { return {x.negative, x.exponent - 63, Wide{x.significand}}; }
+Exact exact_of(const Operand& x) { return {x.negative, x.exponent - 63, UInt128{x.significand}}; }
 
 // What the x87 checks before it computes: unsupported encodings, then NaNs,
 // then (but after a division by zero) denormal operands. Returns true with
 // `result` set when the operands alone decide the outcome.
-bool screen_invalid(const Operand& a, const Operand& b, Encoding& result) {
+bool screen_invalid(const Operand& a, const Operand& b, SoftEncoding& result) {
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) {
     raise(kInvalid);
     result = kIndefinite;
@@ -231,21 +218,19 @@ void raise_denormal(const Operand& a, const Operand& b) {
   if (a.denormal || b.denormal) raise(kDenormal);
 }
 
-bool screen_operands(const Operand& a, const Operand& b, Encoding& result) {
+bool screen_operands(const Operand& a, const Operand& b, SoftEncoding& result) {
   if (screen_invalid(a, b, result)) return true;
   raise_denormal(a, b);
   return false;
 }
 
-Encoding invalid_operation() {
+SoftEncoding invalid_operation() {
   raise(kInvalid);
   return kIndefinite;
 }
 
-Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
-  const Operand a = decode(ea);
-  Operand b = decode(eb);
-  Encoding result{};
+SoftEncoding add_operands(const Operand& a, Operand b, bool subtract) {
+  SoftEncoding result{};
   if (screen_operands(a, b, result)) return result;
   if (subtract) b.negative = !b.negative;
 
@@ -258,16 +243,15 @@ Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
   if (b.kind == Kind::zero) return round_to_extended(exact_of(a));
 
   // Align on the larger exponent with 62 guard bits below each significand;
-  // bits shifted out of the smaller one are kept as a sticky bit 0. The
-  // shifts are defined for every distance: by 0 nothing moves, and by 128 or
-  // more all of the (nonzero) significand goes, leaving the sticky bit.
+  // bits shifted out of the smaller one are kept as a sticky bit 0 (at a
+  // distance of 128 or more, all of them).
   const Operand& big = a.exponent >= b.exponent ? a : b;
   const Operand& small = a.exponent >= b.exponent ? b : a;
   const int distance = big.exponent - small.exponent;
-  const Wide big_magnitude = Wide{big.significand} << 62;
-  const Wide small_aligned = Wide{small.significand} << 62;
-  const Wide shifted = small_aligned >> distance;
-  const Wide small_magnitude = shifted | Wide{(shifted << distance) != small_aligned ? 1u : 0u};
+  const UInt128 big_magnitude = UInt128{big.significand} << 62;
+  const UInt128 small_aligned = UInt128{small.significand} << 62;
+  const UInt128 shifted = small_aligned >> distance;
+  const UInt128 small_magnitude = shifted | UInt128{(shifted << distance) != small_aligned};
 
   const int exponent = big.exponent - 63 - 62;
   if (a.negative == b.negative) return round_to_extended({a.negative, exponent, big_magnitude + small_magnitude});
@@ -277,10 +261,8 @@ Encoding add_encodings(Encoding ea, Encoding eb, bool subtract) {
   return round_to_extended({small.negative, exponent, small_magnitude - big_magnitude});
 }
 
-Encoding multiply_encodings(Encoding ea, Encoding eb) {
-  const Operand a = decode(ea);
-  const Operand b = decode(eb);
-  Encoding result{};
+SoftEncoding multiply_operands(const Operand& a, const Operand& b) {
+  SoftEncoding result{};
   if (screen_operands(a, b, result)) return result;
   const bool negative = a.negative != b.negative;
   if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
@@ -288,7 +270,7 @@ Encoding multiply_encodings(Encoding ea, Encoding eb) {
     return infinity(negative);
   }
   if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
-  const Wide product = multiply_wide(a.significand, b.significand);
+  const UInt128 product = multiply_wide(a.significand, b.significand);
   return round_to_extended({negative, a.exponent + b.exponent - 126, product});
 }
 
@@ -301,10 +283,8 @@ Operand normalised(Operand x) {
   return x;
 }
 
-Encoding divide_encodings(Encoding ea, Encoding eb) {
-  const Operand a = decode(ea);
-  const Operand b = decode(eb);
-  Encoding result{};
+SoftEncoding divide_operands(const Operand& a, const Operand& b) {
+  SoftEncoding result{};
   if (screen_invalid(a, b, result)) return result;
   const bool negative = a.negative != b.negative;
   // A zero divisor takes precedence over a denormal dividend.
@@ -327,18 +307,33 @@ Encoding divide_encodings(Encoding ea, Encoding eb) {
   // it, the rest and the remainder folded into a sticky bit.
   const Operand n = normalised(a);
   const Operand d = normalised(b);
-  const WideQuotient high = divide_wide(Wide{n.significand, 0}, d.significand);
-  const WideQuotient low = divide_wide(Wide{high.remainder, 0}, d.significand);
+  const WideQuotient high = divide_wide(UInt128{n.significand, 0}, d.significand);
+  const WideQuotient low = divide_wide(UInt128{high.remainder, 0}, d.significand);
   const bool sticky = (low.quotient.low() & 3) != 0 || low.remainder != 0;
-  const Wide magnitude = (high.quotient << 62) | (low.quotient >> 2) | Wide{sticky ? 1u : 0u};
+  const UInt128 magnitude = (high.quotient << 62) | (low.quotient >> 2) | UInt128{sticky};
   return round_to_extended({negative, n.exponent - d.exponent - 64 - 62, magnitude});
 }
 
 enum class Order { less, equal, greater, unordered };
 
-// The order of two operands; `signalling` makes any NaN invalid, otherwise
-// only a signalling one is.
-Order compare(Encoding ea, Encoding eb, bool signalling) {
+// The order of the magnitudes of two zeros, finite values or infinities: by
+// kind, zero below finite below infinity; two finite ones by exponent, then
+// significand, once both are normalised.
+Order compare_magnitudes(const Operand& a, const Operand& b) {
+  if (a.kind != b.kind) return a.kind == Kind::zero || b.kind == Kind::infinity ? Order::less : Order::greater;
+  if (a.kind != Kind::finite) return Order::equal;
+  const Operand na = normalised(a);
+  const Operand nb = normalised(b);
+  const auto below = [](const Operand& x, const Operand& y) {
+    return x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand);
+  };
+  if (below(na, nb)) return Order::less;
+  return below(nb, na) ? Order::greater : Order::equal;
+}
+
+// The order of two values; `signalling` makes any NaN invalid, otherwise
+// only a signalling one is. Both zeros count as positive.
+Order compare(SoftEncoding ea, SoftEncoding eb, bool signalling) {
   const Operand a = decode(ea);
   const Operand b = decode(eb);
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) {
@@ -350,43 +345,17 @@ Order compare(Encoding ea, Encoding eb, bool signalling) {
     return Order::unordered;
   }
   if (a.denormal || b.denormal) raise(kDenormal);
-  if (a.kind == Kind::zero && b.kind == Kind::zero) return Order::equal;
-
-  // Rank magnitudes by (class, exponent, significand) after normalising.
-  struct Magnitude {
-    int rank;  // 0 zero, 1 finite, 2 infinity
-    int exponent;
-    std::uint64_t significand;
-  };
-  const auto magnitude_of = [](const Operand& x) {
-    if (x.kind == Kind::zero) return Magnitude{0, 0, 0};
-    if (x.kind == Kind::infinity) return Magnitude{2, 0, 0};
-    const Operand n = normalised(x);
-    return Magnitude{1, n.exponent, n.significand};
-  };
-  const Magnitude ma = magnitude_of(a);
-  const Magnitude mb = magnitude_of(b);
   const bool a_negative = a.negative && a.kind != Kind::zero;
   const bool b_negative = b.negative && b.kind != Kind::zero;
   if (a_negative != b_negative) return a_negative ? Order::less : Order::greater;
-
-  int c = 0;
-  if (ma.rank != mb.rank) {
-    c = ma.rank < mb.rank ? -1 : 1;
-  } else if (ma.exponent != mb.exponent) {
-    c = ma.exponent < mb.exponent ? -1 : 1;
-  } else if (ma.significand != mb.significand) {
-    c = ma.significand < mb.significand ? -1 : 1;
-  }
-  if (a_negative) c = -c;
-  return c < 0 ? Order::less : c > 0 ? Order::greater : Order::equal;
+  return a_negative ? compare_magnitudes(b, a) : compare_magnitudes(a, b);
 }
 
 // Exact widening of an IEEE interchange value with `fraction_bits` stored
 // fraction bits and exponent `bias`.
 template <typename Bits>
-Encoding widen_interchange(Bits bits, int fraction_bits, int bias) {
-  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+SoftEncoding widen_interchange(Bits bits, int fraction_bits, int bias) {
+  constexpr int kWidth = std::numeric_limits<Bits>::digits;
   const bool negative = (bits >> (kWidth - 1)) != 0;
   const unsigned sign = sign_of(negative);
   const Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
@@ -405,15 +374,15 @@ Encoding widen_interchange(Bits bits, int fraction_bits, int bias) {
     raise(kDenormal);
     const int shift = std::countl_zero(fraction);
     const int exponent = (1 - bias) - fraction_bits + (63 - shift);
-    return {sign | static_cast<unsigned>(exponent + kBias), fraction << shift};
+    return {sign | static_cast<unsigned>(exponent + kExponentBias), fraction << shift};
   }
-  return {sign | static_cast<unsigned>(biased - bias + kBias), kIntegerBit | (fraction << to_top)};
+  return {sign | static_cast<unsigned>(biased - bias + kExponentBias), kIntegerBit | (fraction << to_top)};
 }
 
 // Rounds an extended value into an interchange format, as the x87 store does.
 template <typename Bits>
-Bits narrow(Encoding e, const Format& format) {
-  constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+Bits narrow(SoftEncoding e, const Format& format) {
+  constexpr int kWidth = std::numeric_limits<Bits>::digits;
   const int fraction_bits = format.precision - 1;
   const Bits sign_bit = Bits{1} << (kWidth - 1);
   const Bits exponent_ones = ((Bits{1} << (kWidth - 1 - fraction_bits)) - 1) << fraction_bits;
@@ -438,69 +407,63 @@ Bits narrow(Encoding e, const Format& format) {
 }  // namespace
 
 SoftExtended SoftExtended::widen(float f) {
-  const Encoding e = widen_interchange(bit_cast<std::uint32_t>(f), 23, 127);
-  return SoftExtended(e.sign_exponent, e.significand);
+  return SoftExtended(widen_interchange(bit_cast<std::uint32_t>(f), 23, 127));
 }
 
 SoftExtended SoftExtended::widen(double d) {
-  const Encoding e = widen_interchange(bit_cast<std::uint64_t>(d), 52, 1023);
-  return SoftExtended(e.sign_exponent, e.significand);
+  return SoftExtended(widen_interchange(bit_cast<std::uint64_t>(d), 52, 1023));
 }
 
 SoftExtended SoftExtended::from_uint(std::uint32_t u) {
   if (u == 0) return SoftExtended();
   const int shift = std::countl_zero(std::uint64_t{u});
-  return SoftExtended(static_cast<unsigned>(63 - shift + kBias), std::uint64_t{u} << shift);
+  return SoftExtended({static_cast<unsigned>(63 - shift + kExponentBias), std::uint64_t{u} << shift});
 }
 
 SoftExtended SoftExtended::from_parts(bool negative, int exponent, std::uint64_t significand) {
   // The same encoding as the x87 type builds, bit for bit, for any argument.
   const unsigned sign = sign_of(negative);
-  if (significand == 0) return SoftExtended(sign, 0);
-  return SoftExtended(static_cast<unsigned>(exponent + kBias) | sign, significand);
+  if (significand == 0) return SoftExtended({sign, 0});
+  return SoftExtended({static_cast<unsigned>(exponent + kExponentBias) | sign, significand});
 }
 
 SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) {
-  const Encoding e = add_encodings({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, subtract);
-  return SoftExtended(e.sign_exponent, e.significand);
+  return SoftExtended(add_operands(decode(a.encoding()), decode(b.encoding()), subtract));
 }
 
 SoftExtended SoftExtended::multiply(SoftExtended a, SoftExtended b) {
-  const Encoding e = multiply_encodings({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_});
-  return SoftExtended(e.sign_exponent, e.significand);
+  return SoftExtended(multiply_operands(decode(a.encoding()), decode(b.encoding())));
 }
 
 SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
-  const Encoding e = divide_encodings({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_});
-  return SoftExtended(e.sign_exponent, e.significand);
+  return SoftExtended(divide_operands(decode(a.encoding()), decode(b.encoding())));
 }
 
-bool operator==(SoftExtended a, SoftExtended b) {
-  return compare({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, false) == Order::equal;
-}
+bool operator==(SoftExtended a, SoftExtended b) { return compare(a.encoding(), b.encoding(), false) == Order::equal; }
 
-bool operator<(SoftExtended a, SoftExtended b) {
-  return compare({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, true) == Order::less;
-}
+bool operator<(SoftExtended a, SoftExtended b) { return compare(a.encoding(), b.encoding(), true) == Order::less; }
 
 bool operator<=(SoftExtended a, SoftExtended b) {
-  const Order o = compare({a.sign_exponent_, a.significand_}, {b.sign_exponent_, b.significand_}, true);
+  const Order o = compare(a.encoding(), b.encoding(), true);
   return o == Order::less || o == Order::equal;
 }
 
-float SoftExtended::to_float() const {
-  return bit_cast<float>(narrow<std::uint32_t>({sign_exponent_, significand_}, kSingleFormat));
+bool operator>(SoftExtended a, SoftExtended b) { return compare(a.encoding(), b.encoding(), true) == Order::greater; }
+
+bool operator>=(SoftExtended a, SoftExtended b) {
+  const Order o = compare(a.encoding(), b.encoding(), true);
+  return o == Order::greater || o == Order::equal;
 }
 
-double SoftExtended::to_double() const {
-  return bit_cast<double>(narrow<std::uint64_t>({sign_exponent_, significand_}, kDoubleFormat));
-}
+float SoftExtended::to_float() const { return bit_cast<float>(narrow<std::uint32_t>(encoding(), kSingleFormat)); }
+
+double SoftExtended::to_double() const { return bit_cast<double>(narrow<std::uint64_t>(encoding(), kDoubleFormat)); }
 
 std::uint32_t SoftExtended::truncate() const {
   // As the x87 conversion to a 64-bit integer toward zero, of which the
   // program keeps the low 32 bits. Out of range gives the integer
   // indefinite 0x8000000000000000, whose low half is 0.
-  const Operand x = decode({sign_exponent_, significand_});
+  const Operand x = decode(encoding());
   if (x.kind == Kind::zero) return 0;
   if (x.kind != Kind::finite) {
     raise(kInvalid);

@@ -1,18 +1,14 @@
-// Extended precision in software: the 80-bit x87 format computed with
-// integer arithmetic, for machines whose `long double` is something else.
-// It keeps the contract of extended_contract.hpp, which is the x87 unit's
-// behaviour under the program's settings (64-bit precision, to nearest with
-// ties to even, every condition masked).
+// Extended precision in software, for machines whose `long double` is not
+// the x87 format: the contract of extended_contract.hpp computed with
+// integer arithmetic.
 //
-// A value is held as its 80-bit encoding (sign and 15-bit biased exponent,
-// 64-bit significand with an explicit integer bit). Each operation decodes
-// its operands, computes the exact result with integer arithmetic and rounds
-// it once, carries and ties exactly as the x87 unit does; encodings the x87
+// A value is held as its 80-bit encoding. Each operation decodes its
+// operands, computes the exact result with integer arithmetic and rounds it
+// once, carries and ties exactly as the x87 unit does; encodings the x87
 // refuses are classified on decoding and give its invalid-operation result.
 //
-// Conditions are sticky in one word per thread, the state of this software
-// unit, in the bit layout of the x87 status word (conditions.hpp); raised()
-// reads it and clear() empties it. Every operation has taken effect when it
+// Conditions are sticky in one word per thread, in the bit layout of the x87
+// status word (conditions.hpp). Every operation has taken effect when it
 // returns, so settle() has nothing to do.
 #pragma once
 
@@ -22,6 +18,13 @@
 #include "fpu/extended_contract.hpp"
 
 namespace tempconv::fpu {
+
+// An encoding as the software type computes with it: the sign and the
+// biased exponent in the low 16 bits of sign_exponent, and the significand.
+struct SoftEncoding {
+  unsigned sign_exponent;
+  std::uint64_t significand;
+};
 
 class SoftExtended {
  public:
@@ -37,14 +40,14 @@ class SoftExtended {
   friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return multiply(a, b); }
   friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
   // fchs: the sign bit flipped.
-  SoftExtended operator-() const { return SoftExtended(sign_exponent_ ^ 0x8000u, significand_); }
+  SoftExtended operator-() const { return SoftExtended({sign_exponent_ ^ 0x8000u, significand_}); }
 
   // == as fucomi, the orderings as fcomi.
   friend bool operator==(SoftExtended a, SoftExtended b);
   friend bool operator<(SoftExtended a, SoftExtended b);
   friend bool operator<=(SoftExtended a, SoftExtended b);
-  friend bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
-  friend bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
+  friend bool operator>(SoftExtended a, SoftExtended b);
+  friend bool operator>=(SoftExtended a, SoftExtended b);
 
   float to_float() const;
   double to_double() const;
@@ -61,8 +64,10 @@ class SoftExtended {
   static void clear();
 
  private:
-  constexpr SoftExtended(unsigned sign_exponent, std::uint64_t significand)
-      : sign_exponent_(static_cast<std::uint16_t>(sign_exponent)), significand_(significand) {}
+  // Keeps the low 16 bits of e.sign_exponent, as the x87 encoding does.
+  constexpr explicit SoftExtended(SoftEncoding e)
+      : sign_exponent_(static_cast<std::uint16_t>(e.sign_exponent)), significand_(e.significand) {}
+  constexpr SoftEncoding encoding() const { return {sign_exponent_, significand_}; }
 
   static SoftExtended add(SoftExtended a, SoftExtended b, bool subtract);
   static SoftExtended multiply(SoftExtended a, SoftExtended b);

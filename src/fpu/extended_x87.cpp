@@ -1,3 +1,5 @@
+// The x87 type's out-of-line paths: truncation under a switched control
+// word, the flags through <cfenv>, and clear().
 #include "fpu/extended_x87.hpp"
 
 #include <cfenv>

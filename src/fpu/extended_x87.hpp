@@ -8,14 +8,12 @@
 // destination format, subnormal results included.
 //
 // Conditions go to the x87 status word; raised() reads it together with the
-// SSE flags, clear() clears both.
-//
-// truncate() and raised() run once per digit in reading and writing numbers,
-// so both are inline and avoid the slow paths: truncation uses fisttp (SSE3),
-// which truncates whatever the rounding mode, instead of switching the
-// control word around fistp; raised() reads the two flag registers directly
-// instead of calling fetestexcept. Results and conditions are those of the
-// slow paths, which remain for processors without SSE3 and for 32-bit x86.
+// SSE flags (directly on x86-64, through fetestexcept on 32-bit x86), and
+// clear() clears both. truncate() takes fisttp (SSE3), which truncates
+// whatever the rounding mode, where the processor has it, and otherwise
+// fistp under a control word switched to truncation. Both run once per digit
+// in reading and writing numbers; each pair of paths gives the same results
+// and conditions.
 #pragma once
 
 #include <cfenv>
@@ -92,10 +90,8 @@ class X87Extended {
   int exponent() const { return (encoding().sign_exponent & 0x7FFF) - kExponentBias; }
   std::uint64_t significand() const { return encoding().significand; }
 
-  // The two ways truncate() takes, public so that a machine with SSE3 can
-  // run the other one beside it. fistp under a control word switched to
-  // truncation (what the compiler makes of a conversion to an integer), and
-  // fisttp, which truncates whatever the rounding mode.
+  // The two ways of truncate(), public so that the tests run both on a
+  // machine with SSE3.
   std::uint32_t truncate_by_control_word() const;
   std::uint32_t truncate_by_fisttp() const {
     std::int64_t whole;
@@ -118,8 +114,7 @@ class X87Extended {
 #endif
   }
   static void clear();
-  // What raised() is on 32-bit x86: the SSE side through fetestexcept.
-  // Public, as the truncation paths, so that x86-64 runs it beside raised().
+  // raised() of 32-bit x86, public so that the tests run it beside raised().
   static unsigned raised_by_library();
 
  private:
@@ -137,9 +132,12 @@ class X87Extended {
     std::uint16_t sign_exponent;
   };
   static_assert(sizeof(long double) >= 10);
+  // The value is stored by the asm rather than copied from its address, so
+  // that the value never needs a home in memory: a long double whose address
+  // is taken is stored and loaded again around every operation on it.
   Encoding encoding() const {
     unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &v_, sizeof v_);
+    asm("fstpt %0" : "=m"(bytes) : "t"(v_) : "st");
     Encoding e{};
     std::memcpy(&e.significand, bytes, 8);
     std::memcpy(&e.sign_exponent, bytes + 8, 2);

@@ -1,3 +1,5 @@
+// The settings of fp_environment.hpp: on x86 loaded into the x87 and SSE
+// control registers, elsewhere through <cfenv>.
 #include "fpu/fp_environment.hpp"
 
 #include <cfenv>
@@ -30,11 +32,8 @@ void establish_settings() {
     saved_environment.saved = true;
   }
 #if defined(__x86_64__) || defined(__i386__)
-  // 0x133F: bit 12 affine infinity, bits 8-9 = 11 (64-bit significand),
-  // bits 10-11 = 00 (to nearest), bits 0-5 all conditions masked.
   const unsigned short control = kX87ControlWord;
   asm volatile("fldcw %0" ::"m"(control));
-  // 0x1F80: all conditions masked, to nearest, FTZ and DAZ off.
   const unsigned mxcsr = kMxcsr;
   asm volatile("ldmxcsr %0" ::"m"(mxcsr));
 #else

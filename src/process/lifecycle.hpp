@@ -2,12 +2,12 @@
 //
 // Start: the standard streams and the console are set up and the
 // floating-point settings established, writing nothing; then the dialogue's
-// main runs once.
+// main runs once. (On POSIX, SIGPIPE is ignored before main and stays so:
+// broken_pipes_posix.cpp.)
 //
 // Normal end (when main returns; the program registers no exit handler):
 // the end-of-process flush, then the floating-point environment found at
-// start is put back (SIGPIPE stays ignored to the end), and the process
-// exits with
+// start is put back, and the process exits with
 //   0  both numbers were read and every byte written reached its device,
 //   1  cin ended in its failed state (a number could not be read),
 //   2  both numbers were read, but some output was lost: cout ended in its

@@ -6,9 +6,7 @@
 // .init_array and any table of pointers would stay writable for the whole
 // run. This constructor, the first to run, makes them read-only with one
 // mprotect, in the static PIE and in the fixed-address program alike.
-//
-// Linked into the program itself (src/process/CMakeLists.txt), never into
-// a library or a test: nothing calls it.
+// Compiled into the program only (src/process/CMakeLists.txt).
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,13 +24,10 @@ namespace tempconv::process {
 
 namespace {
 
-// Priority 101, the first a program may use: before any other constructor.
-// All relocations are done by then (BIND_NOW: nothing is bound lazily).
-// musl's getpagesize() is the page size it was told at start (a constant
-// on x86-64), where sysconf walks its table of names first.
-// mprotect can fail only for a range that is not mapped, which the linker's
-// own program headers never give: a failure leaves the data writable, as
-// before, and changes nothing else the program does.
+// Priority 101, the first a program may use: before any other constructor,
+// and after every relocation (BIND_NOW: nothing is bound lazily).
+// getpagesize() is the page size musl was told at start. mprotect fails
+// only for a range that is not mapped; the data then stays writable.
 __attribute__((constructor(101))) void seal_relocated_data() {
   const auto* start = reinterpret_cast<const unsigned char*>(&__ehdr_start);
   const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(start + __ehdr_start.e_phoff);

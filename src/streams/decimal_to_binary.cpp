@@ -33,7 +33,12 @@ constexpr std::int32_t kPrescaleExponent = 2466;
 
 }  // namespace
 
-Converted decimal_to_extended(const DecimalNumber& number) {
+namespace {
+
+// The two steps of convert_number (the first also decimal_to_extended's body),
+// compiled into it, so that the extended values pass between the
+// steps in registers rather than through the results in memory.
+inline Converted to_extended(const DecimalNumber& number) {
   const Extended zero = Extended::from_uint(0);
   Extended digits = number.digit_value;
   std::int32_t n = number.decimal_exponent;
@@ -44,45 +49,55 @@ Converted decimal_to_extended(const DecimalNumber& number) {
     prescaled = true;
   }
 
-  Converted result{zero, false};
+  // The value and its range error as plain variables, the result made at
+  // the end: a result assigned in parts would be kept in memory.
+  Extended value = zero;
+  bool range_error = false;
   bool too_large = false;
   if (n < kWindowLowest) {
-    result.range_error = true;
+    range_error = true;
   } else if (n > kWindowHighest) {
     if (prescaled) {
-      result.range_error = true;
+      range_error = true;
     } else if (!(digits == zero)) {
       too_large = true;
     }
   } else if (n == 0) {
-    result.value = digits;
+    value = digits;
   } else {
     const Extended t = Extended::widen(double_power_of_ten(n < 0 ? -n : n));
     if (n < 0) {
-      result.value = digits / t;
+      value = digits / t;
     } else if (digits <= Extended::from_uint(1)) {
-      result.value = digits * t;
+      value = digits * t;
     } else if (Extended::widen(kDoubleMax) / digits < t) {
       too_large = true;
     } else {
-      result.value = digits * t;
+      value = digits * t;
     }
   }
-  if (too_large) result = Converted{Extended::widen(kDoubleMax), true};
-  if (number.minus) result.value = -result.value;
-  return result;
+  if (too_large) {
+    value = Extended::widen(kDoubleMax);
+    range_error = true;
+  }
+  if (number.minus) value = -value;
+  return Converted{value, range_error};
 }
 
-Stored store_single(Extended value) {
+inline Stored to_single(Extended value) {
   const Extended largest = Extended::widen(kFloatMax);
   if (value > largest) return Stored{kFloatMax, true};
   if (value < -largest) return Stored{-kFloatMax, true};
   return Stored{value.to_float(), false};
 }
 
+}  // namespace
+
+Converted decimal_to_extended(const DecimalNumber& number) { return to_extended(number); }
+
 Stored convert_number(const DecimalNumber& number) {
-  const Converted converted = decimal_to_extended(number);
-  Stored stored = store_single(converted.value);
+  const Converted converted = to_extended(number);
+  Stored stored = to_single(converted.value);
   stored.range_error = stored.range_error || converted.range_error;
   return stored;
 }

@@ -25,6 +25,7 @@
 
 namespace tempconv::streams {
 
+// Before it has taken anything it holds zero.
 class DigitSource {
  public:
   // Takes m; false (and nothing taken) when m is outside [1/2, 16) and not zero.
@@ -34,6 +35,7 @@ class DigitSource {
       // Zero has no exponent to place it by.
       whole_ = 0;
       fraction_ = 0;
+      rounding_steps_ = 0;
       return true;
     }
     // m = significand x 2^(exponent - 63); the integer part takes the top
@@ -42,6 +44,7 @@ class DigitSource {
     if (exponent < -1 || exponent > 3) return false;
     whole_ = static_cast<std::uint32_t>(exponent < 0 ? 0 : significand >> (63 - exponent));
     fraction_ = significand << (exponent + 1);
+    rounding_steps_ = kRoundingSteps;
     return true;
   }
 
@@ -49,27 +52,34 @@ class DigitSource {
   // moves on to (m - d) x 10.
   char next() {
     const char digit = static_cast<char>('0' + whole_);
-    // 10 x fraction as high:low words, from the 32-bit halves.
-    const std::uint64_t low_part = (fraction_ & 0xFFFFFFFFu) * 10;
-    const std::uint64_t high_part = (fraction_ >> 32) * 10;
-    std::uint64_t low = (high_part << 32) + low_part;
-    std::uint64_t high = (high_part >> 32) + (low < low_part ? 1 : 0);
-    if (high != 0) {
-      // The product has 64 + s significant bits: round off the low s.
-      const auto s = static_cast<int>(std::bit_width(high));
-      std::uint64_t kept = (high << (64 - s)) | (low >> s);
-      const std::uint64_t dropped = low & ((std::uint64_t{1} << s) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (s - 1);
-      // Rounding up never carries out of the 64 kept bits, at any precision
-      // and for any fraction: that would need kept = 2^64 - 1, that is a
-      // product P = 10 x fraction within 2^(s-1) below 2^(64+s). P is a
-      // multiple of 10, and the one nearest below 2^(64+s) lies
-      // 2^(64+s) mod 10 below it: 2, 4, 8 and 6 for s = 1, 2, 3, 4, more
-      // than 2^(s-1) = 1, 2, 4 for s <= 3; for s = 4, 2^68 - 6 exceeds the
-      // largest product 10 x (2^64 - 1) = 2^68 - 6 x 2^64 - 10.
-      if (dropped > half || (dropped == half && (kept & 1) != 0)) ++kept;
-      high = kept >> (64 - s);
-      low = kept << s;
+    // 10 x fraction as high:low words: the low word wraps, the high word
+    // from the 32-bit halves' products (each below 2^36), so that no carry
+    // is tested.
+    std::uint64_t low = fraction_ * 10;
+    std::uint64_t high = ((fraction_ >> 32) * 10 + (((fraction_ & 0xFFFFFFFFu) * 10) >> 32)) >> 32;
+    if (rounding_steps_ > 0) {
+      --rounding_steps_;
+      if (high != 0) {
+        // The product has 64 + s significant bits: round off the low s, to
+        // nearest with ties to even, the comparisons combined without a
+        // branch, since the dropped bits follow no pattern.
+        const auto s = static_cast<int>(std::bit_width(high));
+        const std::uint64_t kept = (high << (64 - s)) | (low >> s);
+        const std::uint64_t dropped = low & ((std::uint64_t{1} << s) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (s - 1);
+        const std::uint64_t up =
+            static_cast<std::uint64_t>(dropped > half) | (static_cast<std::uint64_t>(dropped == half) & kept & 1);
+        // Rounding up never carries out of the 64 kept bits, at any
+        // precision and for any fraction: that would need kept = 2^64 - 1,
+        // that is a product P = 10 x fraction within 2^(s-1) below
+        // 2^(64+s). P is a multiple of 10, and the one nearest below
+        // 2^(64+s) lies 2^(64+s) mod 10 below it: 2, 4, 8 and 6 for
+        // s = 1, 2, 3, 4, more than 2^(s-1) = 1, 2, 4 for s <= 3; for s = 4,
+        // 2^68 - 6 exceeds the largest product 10 x (2^64 - 1) =
+        // 2^68 - 6 x 2^64 - 10.
+        high = (kept + up) >> (64 - s);
+        low = (kept + up) << s;
+      }
     }
     whole_ = static_cast<std::uint32_t>(high);
     fraction_ = low;
@@ -77,8 +87,16 @@ class DigitSource {
   }
 
  private:
+  // Only the first three products can have bits to round off. Rounding
+  // drops the low s <= 4 bits of the product's fraction and so leaves at
+  // least s trailing zero bits, and each multiplication by 10 adds one
+  // (10 = 2 x 5): after a step the fraction has at least one more trailing
+  // zero bit than before it, so from the fourth step on the product has at
+  // least four, and the bits that rounding would drop are all zero.
+  static constexpr int kRoundingSteps = 3;
   std::uint32_t whole_ = 0;
   std::uint64_t fraction_ = 0;
+  int rounding_steps_ = 0;
 };
 
 }  // namespace tempconv::streams

@@ -59,52 +59,75 @@ static_assert(decimal_exponent_estimate(kLargestBinaryExponent) == 38);
 static_assert(decimal_exponent_estimate(-1) == 0 && decimal_exponent_estimate(-4) == -1);
 static_assert(decimal_exponent_estimate(23) == 6 && decimal_exponent_estimate(24) == 7);
 
-// Writes into the caller's RealText, which format_real returns by name, so
-// the characters are stored once, where the caller reads them.
+// Writes the characters from `at` on, holding the place in a register: a
+// char store may alias any object, so a length kept in the RealText would
+// be loaded and stored again around every character. It is passed and
+// returned by value for the same reason.
 class TextBuilder {
  public:
-  explicit TextBuilder(RealText& text) : text_(text) {}
+  TextBuilder(char* begin, char* end) : at_(begin), end_(end) {}
   void put(char c) {
-    TEMPCONV_ASSERT(text_.length < sizeof text_.chars);
-    text_.chars[text_.length++] = c;
+    TEMPCONV_ASSERT(at_ < end_);
+    *at_++ = c;
   }
   void put(std::string_view s) {
     for (char c : s) put(c);
   }
-  // Drops trailing zeros after the point, then the point itself.
-  void trim_fraction() {
-    while (text_.length > 0 && text_.chars[text_.length - 1] == '0') --text_.length;
-    if (text_.length > 0 && text_.chars[text_.length - 1] == '.') --text_.length;
+  char* at() const { return at_; }
+  // Ends the text at `at`, which lies before the place reached.
+  void cut(char* at) {
+    TEMPCONV_ASSERT(at <= at_);
+    at_ = at;
   }
 
  private:
-  RealText& text_;
+  char* at_;
+  char* end_;
 };
 
-// Digits of m with n = e + 1 before the point and p after it, trailing zeros
-// cut. m is zero or lies in [1, 10) here, which DigitSource always holds:
-// scaling leaves every float's m in [1, 20), and values from 10 on are
-// always rounded and so brought below 10 (their k is at least p).
-void put_digits(TextBuilder& out, Extended m, int e, int p) {
-  DigitSource digits;
-  const bool held = digits.load(m);
-  TEMPCONV_ASSERT(held);
+// Digits of m (loaded into `digits`) with n = e + 1 before the point and p
+// after it, trailing zeros cut. m is zero or lies in [1, 10) here, which
+// DigitSource always holds: scaling leaves every float's m in [1, 20), and
+// values from 10 on are always rounded and so brought below 10 (their k is
+// at least p).
+TextBuilder put_digits(TextBuilder out, DigitSource digits, int e, int p) {
   int n = e + 1;
   if (n > 0) {
     for (int i = 0; i < n; ++i) out.put(digits.next());
   } else {
     out.put('0');
   }
+  // The end of the text once trailing zeros and then the point are cut:
+  // just after the last digit other than 0 after the point, else before the
+  // point. Followed as the digits are written (a conditional move), where a
+  // loop back over the zeros would end after a count that follows no
+  // pattern.
+  char* end = out.at();
   out.put('.');
   for (int i = 0; i < p; ++i) {
+    char c = '0';
     if (n < 0) {
-      out.put('0');
       ++n;
     } else {
-      out.put(digits.next());
+      c = digits.next();
     }
+    out.put(c);
+    end = c != '0' ? out.at() : end;
   }
-  out.trim_fraction();
+  out.cut(end);
+  return out;
+}
+
+// 10^22 = 2^22 x 5^22 with 5^22 < 2^53: the largest power of ten that a
+// double holds exactly.
+constexpr int kLargestExactDoublePower = 22;
+
+// 10^n in extended precision, 0 <= n <= 44. Up to 10^22 the power is also
+// an exact double, and widening that double gives the same extended value
+// with one load, where building it from its parts goes through two stores
+// that the load of the 80-bit value cannot take its bytes from directly.
+Extended power_of_ten(int n) {
+  return n <= kLargestExactDoublePower ? Extended::widen(double_power_of_ten(n)) : extended_power_of_ten(n);
 }
 
 }  // namespace
@@ -114,13 +137,14 @@ RealText format_real(float value, int precision) {
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
   RealText text{{}, 0};
-  TextBuilder out(text);
+  TextBuilder out(text.chars, text.chars + sizeof text.chars);
   if (magnitude >= 0x7F800000u) {
     if (magnitude > 0x7F800000u) {
       out.put("nan");
     } else {
       out.put(negative ? "-inf" : "inf");
     }
+    text.length = static_cast<unsigned>(out.at() - text.chars);
     return text;
   }
 
@@ -131,7 +155,12 @@ RealText format_real(float value, int precision) {
   if (!zero) {
     const Extended v = Extended::widen(fpu::bit_cast<float>(magnitude));
     e = decimal_exponent_estimate(binary_exponent(magnitude));
-    m = e > 0 ? v / extended_power_of_ten(e) : e < 0 ? v * extended_power_of_ten(-e) : v;
+    if (e != 0) {
+      const Extended power = power_of_ten(e > 0 ? e : -e);
+      m = e > 0 ? v / power : v * power;
+    } else {
+      m = v;
+    }
     if (m < Extended::from_uint(1)) {
       m = m * Extended::from_uint(10);
       e -= 1;
@@ -148,18 +177,22 @@ RealText format_real(float value, int precision) {
     }
   }
 
+  DigitSource digits;
+  const bool held = digits.load(m);
+  TEMPCONV_ASSERT(held);
   if (negative && !zero) out.put('-');
-  if (plain) {
-    put_digits(out, m, e, p);
-  } else {
-    put_digits(out, m, 0, p);
+  // Exponent notation writes the mantissa's digits as plain notation with
+  // e = 0 (one call, so that put_digits is compiled into this function).
+  out = put_digits(out, digits, plain ? e : 0, p);
+  if (!plain) {
     out.put('e');
     out.put(e < 0 ? '-' : '+');
+    // A float's decimal exponent lies within -45..38: two digits.
     const int x = e < 0 ? -e : e;
-    if (x >= 100) out.put(static_cast<char>('0' + x / 100));
-    out.put(static_cast<char>('0' + x / 10 % 10));
+    out.put(static_cast<char>('0' + x / 10));
     out.put(static_cast<char>('0' + x % 10));
   }
+  text.length = static_cast<unsigned>(out.at() - text.chars);
   return text;
 }
 

@@ -29,7 +29,9 @@ static_assert(kDecimalExponentLimit > (kExponentValueLimit - 1) * 10 + 9);
 
 // An integer below 2^64 as the extended value it is exactly.
 Extended exact_integer(std::uint64_t n) {
-  if (n == 0) return Extended::from_uint(0);
+  // Below 2^32 as the conversion of an integer (an integer load on the x87
+  // unit), which the value's parts would build through memory.
+  if (n <= 0xFFFFFFFFu) return Extended::from_uint(static_cast<std::uint32_t>(n));
   const int shift = std::countl_zero(n);
   return Extended::from_parts(false, 63 - shift, n << shift);
 }
@@ -86,11 +88,8 @@ NumberScanner::Step NumberScanner::feed_any(int c) {
       }
       return Step::fail;
     case State::integer:
+      // The point after the integer digits is taken by feed.
       if (is_digit(c)) return fold_digit(c - '0');
-      if (c == '.') {
-        state_ = State::fraction;
-        return Step::take;
-      }
       break;
     case State::point_first:
       if (!is_digit(c)) return Step::fail;

@@ -49,6 +49,11 @@ class NumberScanner {
       integer_digit_value_ = integer_digit_value_ * 10 + digit;
       return Step::take;
     }
+    // And the point after the integer digits.
+    if (c == '.' && state_ == State::integer) {
+      state_ = State::fraction;
+      return Step::take;
+    }
     return feed_any(c);
   }
 

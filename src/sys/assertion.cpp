@@ -1,3 +1,5 @@
+// The report of a failed internal check (assertion.hpp), written piece by
+// piece with write_all, so that it needs no buffer and no allocation.
 #include "sys/assertion.hpp"
 
 #include <unistd.h>
@@ -13,17 +15,16 @@ namespace {
 
 void put(const char* text) { (void)write_all(kSystemCalls, STDERR_FILENO, text, std::strlen(text)); }
 
-// The decimal digits of a non-negative line number, into `out` (12 bytes).
-const char* line_text(int line, char* out) {
-  char* end = out + 11;
-  *end = '\0';
-  char* p = end;
-  unsigned n = line < 0 ? 0u : static_cast<unsigned>(line);
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0 && p != out);
-  return p;
+// The decimal digits of a line number (__LINE__: never negative) into
+// `out`, ended by a NUL; at most ten digits.
+const char* line_text(int line, char (&out)[12]) {
+  const auto n = static_cast<unsigned>(line);
+  unsigned power = 1;
+  while (n / power >= 10) power *= 10;
+  char* p = out;
+  for (; power != 0; power /= 10) *p++ = static_cast<char>('0' + n / power % 10);
+  *p = '\0';
+  return out;
 }
 
 }  // namespace

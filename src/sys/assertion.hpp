@@ -8,9 +8,10 @@
 // they compile to nothing, and the condition is not evaluated (it is only
 // named, so that its variables count as used).
 //
-//   TEMPCONV_ASSERT(n >= 0 && n <= kLargestExtendedPower);   // on failure, on handle 2:
-//   tempconv: internal check failed: src/streams/powers_of_ten.hpp:52: n >= 0 && n <= kLargestExtendedPower
-//   and then abort(), which ends the run with SIGABRT.
+//   TEMPCONV_ASSERT(x.significand != 0);   // line 279 of src/fpu/extended_soft.cpp
+// on failure writes, on handle 2, the file as the build names it:
+//   tempconv: internal check failed: ./src/fpu/extended_soft.cpp:279: x.significand != 0
+// and then calls abort(), which ends the run with SIGABRT.
 #pragma once
 
 #if !defined(TEMPCONV_ASSERTIONS)

@@ -1,3 +1,4 @@
+// The retry rules of sys_io.hpp, the same on every platform.
 #include "sys/sys_io.hpp"
 
 #include <unistd.h>
@@ -12,9 +13,7 @@ bool not_ready_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; 
 
 // Sleeps until `fd` can take the operation `events` stands for, or reports
 // why it never will (POLLHUP, POLLERR: the next call says which). False
-// when poll() itself fails. Without a timeout poll() never returns 0, so
-// `ready > 0` could as well read `>= 0`; this form keeps the wait small
-// enough to stay out of line, and the common read and write lighter.
+// when poll() itself fails.
 bool wait_until_ready(const Calls& calls, int fd, short events) {
   for (;;) {
     pollfd watched{fd, events, 0};

@@ -20,10 +20,9 @@ struct Calls {
 
 // The platform's own calls: ::read, ::write and ::poll on POSIX
 // (sys_io_posix.cpp); ReadFile and WriteFile on the standard handles on
-// Windows (sys_io_win32.cpp), where a handle is never non-blocking and the
-// wait is never needed; the JavaScript host's calls in the wasm32 build
-// (sys_io_wasm.cpp). All report failures through errno, as POSIX does, so
-// the retry rules below are the same everywhere.
+// Windows (sys_io_win32.cpp); the JavaScript host's calls in the wasm32
+// build (sys_io_wasm.cpp). All report failures through errno, as POSIX
+// does, so the retry rules below are the same everywhere.
 ssize_t system_read(int fd, void* buffer, std::size_t count);
 ssize_t system_write(int fd, const void* buffer, std::size_t count);
 int system_poll(pollfd* fds, nfds_t count, int timeout_milliseconds);

@@ -1,3 +1,4 @@
+// The system-call seam on POSIX: the calls themselves.
 #include "sys/sys_io.hpp"
 
 #include <poll.h>

@@ -71,8 +71,9 @@ ssize_t system_write(int fd, const void* buffer, std::size_t count) {
   return -1;
 }
 
-// Never called: no read or write here reports EAGAIN. Every handle asked
-// about is ready, and the next call says what it holds.
+// Never called: a standard handle on Windows is never non-blocking, so no
+// read or write here reports EAGAIN. Every handle asked about is ready, and
+// the next call says what it holds.
 int system_poll(pollfd* fds, nfds_t count, int) {
   for (nfds_t i = 0; i < count; ++i) fds[i].revents = fds[i].events;
   return static_cast<int>(count);

@@ -42,6 +42,13 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.file << ":" << c.
 
 class InternalCheckReport : public ::testing::TestWithParam<ReportCase> {};
 
+// Fills the stack below its caller with bytes that are not NUL, so that a
+// report that left one of its texts unterminated shows what follows it.
+[[gnu::noinline]] void fill_the_stack() {
+  volatile char bytes[4096];
+  for (volatile char& byte : bytes) byte = 'x';
+}
+
 TEST_P(InternalCheckReport, IsOneLineNamingFileLineAndCondition) {
   // The child is forked, not started again: this test runs in every build,
   // also under qemu-user, where the test program cannot execute itself.
@@ -49,14 +56,18 @@ TEST_P(InternalCheckReport, IsOneLineNamingFileLineAndCondition) {
   const ReportCase& c = GetParam();
   // The pattern spells the texts literally: they hold no character that a
   // regular expression reads otherwise.
-  EXPECT_DEATH(tempconv::sys::assertion_failed(c.condition, c.file, c.line),
-               whole_report(c.file, c.line_text, c.condition));
+  EXPECT_DEATH(
+      {
+        fill_the_stack();
+        tempconv::sys::assertion_failed(c.condition, c.file, c.line);
+      },
+      whole_report(c.file, c.line_text, c.condition));
 }
 
 const ReportCase kReports[] = {
     {"n >= 0 && n <= 44", "src/streams/format_real.cpp", 120, "120"}, {"length < 40", "a.cpp", 7, "7"},
     {"k < kHalfUnits", "src/streams/format_real.cpp", 10, "10"},      {"end - begin == 0", "src/x.hpp", 0, "0"},
-    {"i != j", "src/streams/read_real.cpp", INT_MAX, "2147483647"},
+    {"i != j", "src/streams/read_real.cpp", INT_MAX, "2147483647"},   {"p != q", "src/y.cpp", 999, "999"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reports, InternalCheckReport, ::testing::ValuesIn(kReports),

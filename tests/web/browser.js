@@ -21,8 +21,9 @@ const types = {
 };
 
 // Serves the files of `folder` as any static server would; resolves to
-// { url, close() }.
-function serve(folder) {
+// { url, close() }. `delays` holds milliseconds by file name, for a file
+// that arrives late, as over a slow network.
+function serve(folder, { delays = {} } = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(folder, name.endsWith('/') ? `${name}index.html` : name);
@@ -30,8 +31,10 @@ function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    setTimeout(() => {
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      fs.createReadStream(file).pipe(response);
+    }, delays[path.basename(file)] || 0);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {

@@ -1,7 +1,6 @@
 // The names of <poll.h> that the system-call seam declares its wait with,
-// for Windows, which has no such header. Windows never needs the wait: a
-// standard handle there is never non-blocking, so no read or write reports
-// EAGAIN, and sys::system_poll only says "ready".
+// for Windows, which has no such header (sys_io_win32.cpp says why the wait
+// is never needed there).
 #pragma once
 
 struct pollfd {

@@ -1,5 +1,5 @@
-// The program's report_error: the report on handle 2, then the abnormal end.
-// (The build picks this file for report_error; see error_report.hpp.)
+// The program's report_error (the seam of error_report.hpp): the report's
+// line on handle 2, then the abnormal end.
 #include <unistd.h>
 
 #include "fpu/error_report.hpp"
