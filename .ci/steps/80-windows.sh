@@ -28,9 +28,13 @@ fail() {
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 session_log=$PWD/$build/wine-session.log
+# Every Wine process without the kernel's address randomisation, as the
+# toolchain file runs the tests: where it has put something at the address
+# Wine's loader needs, wine ends at once with status 1 and no message.
+fixed_layout=(setarch "$(uname -m)" -R)
 start_wine_session() {
   wineserver -p >>"$session_log" 2>&1
-  wineboot --init </dev/null >>"$session_log" 2>&1
+  "${fixed_layout[@]}" wineboot --init </dev/null >>"$session_log" 2>&1
 }
 trap 'wineserver -k || true' EXIT
 start_wine_session
@@ -54,7 +58,7 @@ cmake --build build-wine-console -j "$jobs" --target test_console_wine
 wineserver -k
 wineserver -w
 start_wine_session
-build-wine-console/tests/test_console_wine
+"${fixed_layout[@]}" build-wine-console/tests/test_console_wine
 tested=$SECONDS
 
 echo "-- cpack: the ZIP package"
@@ -70,7 +74,7 @@ folder=$(basename "${zips[0]}" .zip)
   fail "the ZIP holds: $(cd "$scratch/$folder" && ls)"
 cmp "$scratch/$folder/README.md" README.md || fail "the ZIP's README.md is not README.md"
 
-bash tests/tools/check_dialogues.sh wine "$scratch/$folder/tempconv.exe"
+"${fixed_layout[@]}" bash tests/tools/check_dialogues.sh wine "$scratch/$folder/tempconv.exe"
 echo "${zips[0]} unpacks and runs the dialogue and the overflow report"
 
 echo "windows: $((SECONDS - start)) s (build $((built - start)) s, tests $((tested - built)) s)"

@@ -27,8 +27,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # it then needs no MinGW DLL next to it, only KERNEL32 and msvcrt.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs (and the test discovery at build time) run through this.
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all wine)
+# Test programs (and the test discovery at build time) run through this,
+# without the kernel's address randomisation (setarch -R, which the programs
+# they start inherit): Wine's loader needs the address 0x7ffe0000 free, and
+# where the randomisation has put something there (about one start in 7,000)
+# wine ends at once with status 1 and no message.
+set(CMAKE_CROSSCOMPILING_EMULATOR setarch x86_64 -R env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all wine)
 
 # GoogleTest for the target, built from Debian's googletest sources.
 set(TEMPCONV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target")
