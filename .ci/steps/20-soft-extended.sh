@@ -7,7 +7,8 @@ cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 start=$SECONDS
 
-cmake -S . -B build-soft -DTEMPCONV_WERROR=ON -DTEMPCONV_SOFT_EXTENDED=ON
+# The benchmarks are left out here: they run from the optimised build.
+cmake -S . -B build-soft -DTEMPCONV_WERROR=ON -DTEMPCONV_SOFT_EXTENDED=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build build-soft -j "$jobs"
 ctest --test-dir build-soft --output-on-failure -j "$jobs"
 

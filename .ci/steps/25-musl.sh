@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The static musl build (cmake/toolchains/x86_64-linux-musl.cmake): built,
-# then the whole test suite of a glibc build run against its program (the
+# then the whole test suite of the glibc build run against its program (the
 # tests themselves need the C++ library, which Debian builds only for
-# glibc), with the byte comparison of the two programs on generated
-# dialogues among them. And the configure check that guards the build must
+# glibc), and the byte comparison of the two programs on 4000 generated
+# dialogues. And the configure check that guards the build must
 # stop, naming the header, once src/ includes one that musl cannot take.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,9 +18,13 @@ file build-musl/tempconv
 file build-musl/tempconv | grep -Eq "statically linked|static-pie linked" ||
   { echo "FAIL: build-musl/tempconv is not statically linked" >&2; exit 1; }
 
-cmake -S . -B build-musl-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-musl/tempconv"
-cmake --build build-musl-suite -j "$jobs"
-ctest --test-dir build-musl-suite --output-on-failure -j "$jobs"
+# The glibc suite is .ci/check's build folder (configured and built here
+# when the step runs on its own); TEMPCONV_TEST_PROGRAM makes every test that
+# runs the program run the musl one.
+cmake -S . -B build -DTEMPCONV_WERROR=ON
+cmake --build build -j "$jobs"
+TEMPCONV_TEST_PROGRAM=$PWD/build-musl/tempconv ctest --test-dir build --output-on-failure -j "$jobs"
+bash tests/tools/same_dialogues.sh build/tempconv build-musl/tempconv 4000 1
 
 echo "-- the configure check rejects a header that needs the C++ library"
 scratch=$(mktemp -d)

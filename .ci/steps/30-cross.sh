@@ -9,9 +9,10 @@
 # give the same bytes. That native program is built first when it is not
 # there or not up to date (after .ci/check, which builds it, a no-op).
 #
-# The targets run side by side, a few at a time, each build with a share of
-# the cores: a build's configure and its emulated tests leave cores idle
-# that another target's compiling fills.
+# The targets run side by side, at least two at a time, each build with a
+# share of the cores (at least two): a build's configure, its links and its
+# emulated tests leave cores idle that another target's compiling fills.
+# The longest come first, so that the last one alone is short.
 #
 #   .ci/steps/30-cross.sh                     every target
 #   .ci/steps/30-cross.sh armhf s390x         some of them
@@ -26,15 +27,17 @@ declare -A triple=(
 declare -A machine=(
   [aarch64]="LSB.*ARM aarch64" [armhf]="32-bit LSB.*ARM, EABI5" [riscv64]="64-bit LSB.*RISC-V"
   [s390x]="64-bit MSB.*S/390" [ppc64el]="64-bit LSB.*PowerPC" [i386]="32-bit LSB.*Intel 80386")
-all=(aarch64 armhf riscv64 s390x ppc64el i386)
+all=(armhf s390x riscv64 aarch64 ppc64el i386)
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${all[@]}")
 
 cores=$(nproc)
 parallel=${TEMPCONV_CROSS_PARALLEL:-$(((cores + 1) / 2))}
+[ -n "${TEMPCONV_CROSS_PARALLEL:-}" ] || [ "$parallel" -ge 2 ] || parallel=2
 [ "$parallel" -ge 1 ] || parallel=1
 [ "$parallel" -le "${#targets[@]}" ] || parallel=${#targets[@]}
 jobs=$(((cores + parallel - 1) / parallel))
+[ "$jobs" -ge 2 ] || jobs=2
 start=$SECONDS
 mkdir -p build-cross-logs
 
@@ -46,22 +49,28 @@ declare -A emulator_faults=([riscv64]="GetchSignals.AnEndingSignalWaitsWhileAnot
 
 # <name>: configure, build and test one target; its log in build-cross-logs.
 one_target() {
-  local name=$1 dir=build-$1 began=$SECONDS log=build-cross-logs/$1.log
+  local name=$1 dir=build-$1 began=$SECONDS log=build-cross-logs/$1.log phases="" mark=$SECONDS
   local left_out=${emulator_faults[$name]:-} exclude=()
   [ -z "$left_out" ] || exclude=(-E "^(${left_out// /|})( |\$)")
   : >"$log"
+  # Without debug information (-g changes no instruction GCC generates): a
+  # third less compile time; a failure is looked into in a build of one's own.
   cmake -S . -B "$dir" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${triple[$name]}.cmake" \
-    >>"$log" 2>&1 || return 1
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >>"$log" 2>&1 || return 1
+  phases+="configure $((SECONDS - mark)), " mark=$SECONDS
   cmake --build "$dir" -j "$jobs" >>"$log" 2>&1 || return 1
+  phases+="build $((SECONDS - mark)), " mark=$SECONDS
   file "$dir/tempconv" >>"$log"
   file "$dir/tempconv" | grep -Eq "${machine[$name]}" ||
     { echo "FAIL: $dir/tempconv is not a ${machine[$name]} program" >>"$log"; return 1; }
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${exclude[@]}" >>"$log" 2>&1 || return 1
+  phases+="tests $((SECONDS - mark)), " mark=$SECONDS
   # And the same bytes as this machine's program.
   local program=$dir/emulated/tempconv
   [ -x "$program" ] || program=$dir/tempconv
   bash tests/tools/same_dialogues.sh build/tempconv "$program" 1000 5 >>"$log" 2>&1 || return 1
-  echo "cross $name: $((SECONDS - began)) s, $(grep -o '[0-9]*% tests passed.*' "$log" | head -1); $(tail -n 1 "$log")" \
+  phases+="dialogues $((SECONDS - mark))"
+  echo "cross $name: $((SECONDS - began)) s ($phases), $(grep -o '[0-9]*% tests passed.*' "$log" | head -1); $(tail -n 1 "$log")" \
     "${left_out:+(left out for an emulator fault: $left_out)}"
 }
 

@@ -14,8 +14,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=build-bench
-cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DTEMPCONV_BENCH=ON -DTEMPCONV_TESTS=OFF -DTEMPCONV_SANITIZE=OFF
+# .ci/check's optimised build folder, which builds the benchmarks too (a
+# no-op after it; on its own the step configures it and builds only these).
+build=build
+cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DTEMPCONV_BENCH=ON
 cmake --build "$build" -j "$(nproc)" --target tempconv bench_numbers
 
 echo "-- format_real against the reference"

@@ -15,14 +15,25 @@ fail() {
 }
 
 # Wine's own prefix inside the build folder, made before the build: the
-# test discovery already runs the test programs. One wineserver stays up
-# for the whole step, so that no test waits for Wine's services to wind
-# down; it is stopped on every way out.
+# test discovery already runs the test programs. A Wine session is started
+# before any test runs and stays up until the tests are done, stopped on
+# every way out: a wineserver kept up (-p), so that no test waits for Wine's
+# services to wind down, and the session's own processes (services.exe,
+# explorer.exe, winedevice.exe...) started by wineboot with their output to
+# a log. Started by a test's first Wine process instead, they would take
+# over its standard error and hold it open until the server ends, so that
+# a run read through a pipe would not end; and a Wine process whose server
+# goes away while it starts waits for ever (docs/portability.md, "Wine
+# sessions").
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-wineserver -p
+session_log=$PWD/$build/wine-session.log
+start_wine_session() {
+  wineserver -p >>"$session_log" 2>&1
+  wineboot --init </dev/null >>"$session_log" 2>&1
+}
 trap 'wineserver -k || true' EXIT
-wineboot --init
+start_wine_session
 
 cmake -S . -B "$build" -DTEMPCONV_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 cmake --build "$build" -j "$jobs"
@@ -42,7 +53,7 @@ cmake --build build-wine-console -j "$jobs" --target test_console_wine
 # terminal: start a fresh one for the console tests.
 wineserver -k
 wineserver -w
-wineserver -p
+start_wine_session
 build-wine-console/tests/test_console_wine
 tested=$SECONDS
 

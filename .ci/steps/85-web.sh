@@ -42,24 +42,28 @@ left_out+="|Signals/SignalDuringTheWait\..*/(USR1|USR2|ALRM|VTALRM|PROF|POLL|PWR
 left_out+="|FaultSignals/SignalDuringTheWait\..*|WaysOut/NotTheControllingTerminal\..*/USR1"
 left_out+="|ConsoleOnTerminal.(PasteDuringTheWaitIsOneKeyAndLeavesNothing|OutputToAFileStillClearsTheTerminal)"
 left_out+="|Terms/TermVariable\..*/unset_is_cleared|StandardHandles/ClosedHandles\..*/output"
-cmake -S . -B build-wasm-suite -DTEMPCONV_WERROR=ON -DTEMPCONV_TEST_PROGRAM="$PWD/build-wasm/node/tempconv"
-cmake --build build-wasm-suite -j "$jobs"
+# The native suite is .ci/check's build folder (configured and built here
+# when the step runs on its own); TEMPCONV_TEST_PROGRAM makes every test that
+# runs the program run the node build.
+cmake -S . -B build -DTEMPCONV_WERROR=ON
+cmake --build build -j "$jobs"
 # The suite's byte comparison on 4000 generated dialogues starts node 4000
 # times, about 8 minutes on 2 cores, past its CTest time limit. Here the
 # node build gets the 1000 dialogues every cross target gets (30-cross.sh),
 # beside the package and page tests, which mostly wait.
-ctest --test-dir build-wasm-suite --output-on-failure -j "$jobs" -E "^($left_out|stand_in_program_gives_the_same_bytes)( .*)?\$"
+TEMPCONV_TEST_PROGRAM=$PWD/build-wasm/node/tempconv \
+  ctest --test-dir build --output-on-failure -j "$jobs" -E "^($left_out)( .*)?\$"
 # Before the comparison below starts node: this takes node_host.js away
 # and has the target put it back.
-bash tests/web/tempconv_target.sh build-wasm build-wasm-suite/tempconv
-bash tests/tools/same_dialogues.sh build-wasm-suite/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
+bash tests/web/tempconv_target.sh build-wasm build/tempconv
+bash tests/tools/same_dialogues.sh build/tempconv build-wasm/node/tempconv 1000 5 >build-wasm/same_dialogues.log 2>&1 &
 compared=$!
 
-bash tests/web/npm_package.sh build-wasm/npm build-wasm-suite/tempconv
+bash tests/web/npm_package.sh build-wasm/npm build/tempconv
 
 for run in 1 2 3; do
   echo "-- the page in headless Chromium, run $run of 3"
-  TEMPCONV_SITE=build-wasm/site TEMPCONV_NATIVE=build-wasm-suite/tempconv node --test tests/web/
+  TEMPCONV_SITE=build-wasm/site TEMPCONV_NATIVE=build/tempconv node --test tests/web/
 done
 
 status=0

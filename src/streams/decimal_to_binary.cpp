@@ -35,8 +35,8 @@ constexpr std::int32_t kPrescaleExponent = 2466;
 
 namespace {
 
-// The bodies of decimal_to_extended and store_single, which convert_number
-// has compiled into itself, so that the extended values pass between the
+// The two steps of convert_number (the first also decimal_to_extended's body),
+// compiled into it, so that the extended values pass between the
 // steps in registers rather than through the results in memory.
 inline Converted to_extended(const DecimalNumber& number) {
   const Extended zero = Extended::from_uint(0);
@@ -94,8 +94,6 @@ inline Stored to_single(Extended value) {
 }  // namespace
 
 Converted decimal_to_extended(const DecimalNumber& number) { return to_extended(number); }
-
-Stored store_single(Extended value) { return to_single(value); }
 
 Stored convert_number(const DecimalNumber& number) {
   const Converted converted = to_extended(number);

@@ -45,11 +45,9 @@ struct Stored {
   bool range_error = false;
 };
 
-// The extended value into a float: clamped to +-kFloatMax beyond it (range
-// error), otherwise rounded once to single precision, subnormals included.
-Stored store_single(fpu::Extended value);
-
-// The whole path from a scanned number to the stored float.
+// The whole path from a scanned number to the stored float: the extended
+// value clamped to +-kFloatMax beyond it (range error), otherwise rounded
+// once to single precision, subnormals included.
 Stored convert_number(const DecimalNumber& number);
 
 }  // namespace tempconv::streams

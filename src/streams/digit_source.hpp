@@ -25,6 +25,7 @@
 
 namespace tempconv::streams {
 
+// Before it has taken anything it holds zero.
 class DigitSource {
  public:
   // Takes m; false (and nothing taken) when m is outside [1/2, 16) and not zero.

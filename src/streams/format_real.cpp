@@ -187,9 +187,9 @@ RealText format_real(float value, int precision) {
   if (!plain) {
     out.put('e');
     out.put(e < 0 ? '-' : '+');
+    // A float's decimal exponent lies within -45..38: two digits.
     const int x = e < 0 ? -e : e;
-    if (x >= 100) out.put(static_cast<char>('0' + x / 100));
-    out.put(static_cast<char>('0' + x / 10 % 10));
+    out.put(static_cast<char>('0' + x / 10));
     out.put(static_cast<char>('0' + x % 10));
   }
   text.length = static_cast<unsigned>(out.at() - text.chars);

@@ -88,11 +88,8 @@ NumberScanner::Step NumberScanner::feed_any(int c) {
       }
       return Step::fail;
     case State::integer:
+      // The point after the integer digits is taken by feed.
       if (is_digit(c)) return fold_digit(c - '0');
-      if (c == '.') {
-        state_ = State::fraction;
-        return Step::take;
-      }
       break;
     case State::point_first:
       if (!is_digit(c)) return Step::fail;

@@ -77,7 +77,6 @@ void set_up() {
 }
 
 bool end_of_process_flush() {
-  clog.flush();
   cerr.flush();
   cout.flush();
   const bool out_written = stdout_device.flush();

@@ -97,7 +97,8 @@ extern OutStream clog;
 // cin's device split lines when handle 0 is a terminal. Writes nothing.
 void set_up();
 
-// Flushes clog, cerr and cout, then whatever is still pending on each handle.
+// Flushes cerr (clog shares its device and buffer) and cout, then whatever is
+// still pending on each handle.
 // True when no stream is in its failed state and those writes all succeeded:
 // every byte inserted reached its device.
 bool end_of_process_flush();

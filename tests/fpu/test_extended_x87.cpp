@@ -18,6 +18,9 @@ namespace {
 using tempconv::fpu::kDenormal;
 using tempconv::fpu::kDivideByZero;
 using tempconv::fpu::kInexact;
+using tempconv::fpu::kInvalid;
+using tempconv::fpu::kOverflow;
+using tempconv::fpu::kUnderflow;
 using tempconv::fpu::X87Extended;
 
 class X87Flags : public ::testing::Test {
@@ -38,12 +41,17 @@ volatile float subnormal_float = 0x1p-149f;
 volatile double one = 1.0;
 volatile double zero = 0.0;
 volatile double subnormal_double = 0x1p-1070;
+volatile double three = 3.0;
+volatile double largest_double = 0x1.fffffffffffffp+1023;
+volatile double smallest_normal_double = 0x1p-1022;
 
 // The condition each operation raises, seen by raised(), and nothing once
 // cleared again:
 // - only the x87 unit: loading a subnormal float raises its denormal flag;
-// - a division by zero in double precision: in the SSE unit on x86-64, in
-//   the x87 unit where doubles are computed there;
+// - each IEEE condition of double precision (invalid, division by zero,
+//   overflow, underflow, inexact): in the SSE unit on x86-64, in the x87
+//   unit where doubles are computed there (a double's overflow and
+//   underflow when it is stored);
 // - the SSE unit's denormal-operand flag is none of the conditions the C
 //   library reports, and raised() leaves it out too; the x87 unit's (where
 //   doubles are computed there) is reported.
@@ -70,6 +78,30 @@ TEST_F(X87Flags, TheConditionOfAnOperationInEitherUnit) {
          (void)quotient;
        },
        kDivideByZero},
+      {"zero divided by zero in double precision",
+       [] {
+         volatile double quotient = zero / zero;
+         (void)quotient;
+       },
+       kInvalid},
+      {"the largest double doubled",
+       [] {
+         volatile double twice = largest_double * 2.0;
+         (void)twice;
+       },
+       kOverflow | kInexact},
+      {"the smallest normal double times 2^-60, below every subnormal",
+       [] {
+         volatile double product = smallest_normal_double * 0x1p-60;
+         (void)product;
+       },
+       kUnderflow | kInexact},
+      {"one divided by three in double precision",
+       [] {
+         volatile double third = one / three;
+         (void)third;
+       },
+       kInexact},
       {"a subnormal double doubled",
        [] {
          volatile double twice = subnormal_double * 2.0;  // exact: no underflow, no inexact

@@ -5,6 +5,8 @@
 #
 #   test_doc_examples.sh <tempconv binary> <document>...
 #
+# TEMPCONV_TEST_PROGRAM in the environment names another build of the
+# program to run instead, as it does for the rest of the suite.
 # An example is a line "$ <command>" followed by the lines it prints, up to
 # the next blank line, "$ " line or end of block. Where examples are taken:
 #   *.1   the EXAMPLES section of the page as groff renders it;
@@ -16,7 +18,7 @@
 # overflow report ends its lines with CR LF) are dropped before comparing.
 set -u
 
-binary=$1
+binary=${TEMPCONV_TEST_PROGRAM:-$1}
 shift
 
 failed=0

@@ -92,6 +92,12 @@ TEST_F(FormatReal, PositivePrecisionReplacesSixEverywhere) {
   EXPECT_EQ(text_of(123456.703125f, 1), "1.2e+05");
   EXPECT_EQ(text_of(1024.0f, 2), "1.02e+03");
   EXPECT_EQ(text_of(1000.0f, 2), "1000");  // estimate one short: e = 2
+  // At precision 1 to 3 a value with e = -4 is written plainly with all its
+  // digits beyond the last place kept: rounding there (k = e + p < 0) adds
+  // nothing, so 0.0009999 stays below 0.001.
+  EXPECT_EQ(text_of(0.0009999f, 3), "0");
+  EXPECT_EQ(text_of(-0.0009999f, 2), "-0");
+  EXPECT_EQ(text_of(0.0005f, 1), "0");
   EXPECT_EQ(text_of(98.59999847412109375f, 10), "98.5999984741");
   // Larger precisions would index past the half-unit table; they act as the largest one.
   EXPECT_EQ(text_of(98.59999847412109375f, 50), "98.5999984741");

@@ -112,6 +112,19 @@ TEST_F(FastFormatReal, ZeroGivesZerosAndValuesOutsideItsRangeAreRefused) {
 
 std::string text(tempconv::streams::RealText t) { return std::string(t.view()); }
 
+// The two samples below under an emulator (the cross builds under qemu-user)
+// take about an eighth of their patterns, spread the same way: every native
+// build, the software extended type's among them, runs them whole.
+#if defined(TEMPCONV_TESTS_EMULATED)
+constexpr std::uint64_t kPatternStride = 79801;
+constexpr int kRandomPatterns = 12500;
+constexpr std::uint32_t kTieStride = 2 * 7817;
+#else
+constexpr std::uint64_t kPatternStride = 9973;
+constexpr int kRandomPatterns = 100000;
+constexpr std::uint32_t kTieStride = 2 * 977;
+#endif
+
 void expect_same_text(std::uint32_t bits) {
   const float v = std::bit_cast<float>(bits);
   for (int precision = 0; precision <= tempconv::streams::kMaxPrecision; ++precision) {
@@ -122,8 +135,9 @@ void expect_same_text(std::uint32_t bits) {
 }
 
 TEST_F(FastFormatReal, SameTextAsTheReferenceOnASampleOfAllFloats) {
-  // Every 9973rd pattern of both signs, subnormals included, then infinities and NaN.
-  for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 9973) {
+  // One pattern in every kPatternStride of both signs, subnormals included,
+  // then infinities and NaN.
+  for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += kPatternStride) {
     expect_same_text(static_cast<std::uint32_t>(bits));
     expect_same_text(static_cast<std::uint32_t>(bits) | 0x80000000u);
   }
@@ -139,9 +153,9 @@ TEST_F(FastFormatReal, SameTextAsTheReferenceAroundTemperaturesAndTheNotationBou
   std::mt19937 random(7);
   std::uniform_int_distribution<std::uint32_t> biased(113, 151);
   std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF);
-  for (int i = 0; i < 100000; ++i) expect_same_text((biased(random) << 23) | fraction(random));
+  for (int i = 0; i < kRandomPatterns; ++i) expect_same_text((biased(random) << 23) | fraction(random));
   // Odd multiples of 1/128 below 2^17: the exact ties at the sixth decimal.
-  for (std::uint32_t k = 1; k < (1u << 24); k += 2 * 977)
+  for (std::uint32_t k = 1; k < (1u << 24); k += kTieStride)
     expect_same_text(std::bit_cast<std::uint32_t>(static_cast<float>(k) / 128.0f));
 }
 

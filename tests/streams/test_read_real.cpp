@@ -409,9 +409,12 @@ TEST_F(ReadReal, FractionCountStopsGrowingBeforeItOverflows) {
   NumberScanner scanner;
   ASSERT_EQ(scanner.feed('0'), NumberScanner::Step::take);
   ASSERT_EQ(scanner.feed('.'), NumberScanner::Step::take);
-  for (std::uint64_t i = 0; i < (std::uint64_t{1} << 31) + 1; ++i) {
-    if (scanner.feed('0') != NumberScanner::Step::take) FAIL() << "zero " << i << " not taken";
-  }
+  // Every step gathered into one value and checked after the loop: a test
+  // and a branch out of it for each of the 2^31 zeros took half the time.
+  static_assert(static_cast<int>(NumberScanner::Step::take) == 0);
+  int steps = 0;
+  for (std::uint64_t i = 0; i < (std::uint64_t{1} << 31) + 1; ++i) steps |= static_cast<int>(scanner.feed('0'));
+  ASSERT_EQ(steps, 0) << "a zero was not taken";
   std::size_t taken = 0;
   ASSERT_EQ(scan(scanner, "123456789012345678901234", taken), NumberScanner::Step::done);
   const tempconv::streams::DecimalNumber number = scanner.number();

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,8 +30,14 @@
 
 namespace tempconv::testing {
 
-// The path tests start the built program by.
-inline const char* program_path() { return TEMPCONV_BINARY; }
+// The path tests start the program by: the one this build made, or another
+// build of the same program named by TEMPCONV_TEST_PROGRAM in the
+// environment, which this suite then tests (the musl and node builds have no
+// suite of their own that runs their program).
+inline const char* program_path() {
+  const char* stand_in = std::getenv("TEMPCONV_TEST_PROGRAM");
+  return stand_in != nullptr && *stand_in != '\0' ? stand_in : TEMPCONV_BINARY;
+}
 
 // What one of the child's handles 0, 1 and 2 is.
 struct Handle {

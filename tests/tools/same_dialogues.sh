@@ -41,23 +41,34 @@ BEGIN {
   }
 }'
 
-# <program> <folder>: every dialogue's output, error output and status.
+# <program> <folder> <first> <step>: the output, error output and status of
+# the dialogues first, first + step, ...
 run_all() {
   local program=$1 out=$2 i status
   mkdir -p "$out"
-  for ((i = 0; i < count; i++)); do
+  for ((i = $3; i < count; i += $4)); do
     status=0
     "$program" <"$scratch/in/$i" >"$out/$i.out" 2>"$out/$i.err" || status=$?
     echo "$status" >"$out/$i.status"
   done
 }
-# Without a controlling terminal, so that nothing clears a screen.
+# Without a controlling terminal, so that nothing clears a screen; the
+# dialogues are shared out among one worker per core, each running both
+# programs on its share.
 export -f run_all
 export scratch count
 detach=()
 command -v setsid >/dev/null && detach=(setsid -w)
-"${detach[@]}" bash -c 'run_all "$0" "$1"' "$a" "$scratch/a"
-"${detach[@]}" bash -c 'run_all "$0" "$1"' "$b" "$scratch/b"
+workers=$(nproc)
+pids=()
+for ((w = 0; w < workers; w++)); do
+  "${detach[@]}" bash -c 'run_all "$0" "$1" "$2" "$3" && run_all "$4" "$5" "$2" "$3"' \
+    "$a" "$scratch/a" "$w" "$workers" "$b" "$scratch/b" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || { echo "FAIL: a worker running the dialogues failed" >&2; exit 1; }
+done
 
 if ! diff -rq "$scratch/a" "$scratch/b" >"$scratch/diff"; then
   first=$(head -n 1 "$scratch/diff" | sed -n 's|.*/a/\([0-9]*\)\..*|\1|p')
