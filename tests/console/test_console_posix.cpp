@@ -422,10 +422,12 @@ void expect_dispositions_as_before() {
   EXPECT_EQ(FakeTerminal::actions[SIGHUP].sa_flags, SA_SIGINFO);
 }
 
-// No signal is left blocked: the mask is the empty one from before the wait.
-void expect_mask_as_before() {
+// The mask is the one from before the wait: no signal left blocked, and
+// none that the caller had blocked let in.
+void expect_mask_as(const sigset_t& before) {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    EXPECT_NE(sigismember(&FakeTerminal::mask, signal_number), 1) << "still blocked: " << signal_number;
+    EXPECT_EQ(sigismember(&FakeTerminal::mask, signal_number), sigismember(&before, signal_number))
+        << "signal " << signal_number;
   }
 }
 
@@ -532,6 +534,9 @@ TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
   FakeTerminal::reset();
   FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
   FakeTerminal::stop_refused = c.stop_refused;
+  // A signal the caller blocked, which the wait leaves alone.
+  sigaddset(&FakeTerminal::mask, SIGCHLD);
+  const sigset_t before = FakeTerminal::mask;
   EXPECT_EQ(posix::getch(FakeTerminal::calls(), -1), c.code);
   EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
   EXPECT_EQ(FakeTerminal::raised, c.raised);
@@ -541,7 +546,7 @@ TEST_P(KeyWaitThroughTheCalls, GivesTheKeyAndTheModesInOrder) {
   EXPECT_TRUE(FakeTerminal::every_catcher_kept_errno);
   EXPECT_EQ(kind_of(FakeTerminal::mode), 'F');
   expect_dispositions_as_before();
-  expect_mask_as_before();
+  expect_mask_as(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, KeyWaitThroughTheCalls, ::testing::ValuesIn(kWaits),
@@ -752,6 +757,7 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     FakeTerminal::reset();
     FakeTerminal::input.assign(c.arrivals.begin(), c.arrivals.end());
     FakeTerminal::controlling = c.controlling;
+    const sigset_t before = FakeTerminal::mask;
     (void)posix::getch(FakeTerminal::calls(), c.display);
     EXPECT_EQ(FakeTerminal::modes_set, c.modes_set);
     EXPECT_EQ(left_over(), "");
@@ -760,7 +766,7 @@ TEST(BracketedPasteThroughTheCalls, OnExactlyWhileTheKeyWaitModeIsIn) {
     // for the foreground group fails with ENOTTY: errno goes back all the same.
     EXPECT_TRUE(FakeTerminal::every_catcher_kept_errno);
     expect_dispositions_as_before();
-    expect_mask_as_before();
+    expect_mask_as(before);
   }
 }
 

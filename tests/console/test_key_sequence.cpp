@@ -98,6 +98,7 @@ const KeyCase kKeys[] = {
     {"csi_2000_is_no_paste", "\x1b[2000~x", 0, 1},
     {"osc_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07x", 0, 1},
     {"osc_ended_by_st", "\x1b]0;t\xc3\xa9\x1b\\x", 0, 1},
+    {"osc_with_a_backslash_in_its_text", "\x1b]0;C:\\temp\x07x", 0, 1},
     {"dcs_ended_by_st", "\x1bP1$r0m\x1b\\x", 0, 1},
     {"osc_cancelled", "\x1b]0;ab\x18x", 0, 1},
     // A UTF-8 character cut off after some of its continuation bytes is
